@@ -1,0 +1,31 @@
+#pragma once
+// Directory enumeration over a TSearchRec: entries in the order the file
+// system yields them, "." and ".." included, unsorted.
+#include <string_view>
+
+#include "engine/search_rec.h"
+
+namespace quarrix {
+
+// How much of each entry the caller needs. NameAndKind fills Name and Attr
+// but may leave Size, Time and the read-only bit zero when the directory
+// entry's type alone settles the filter: the walk only asks for folders, and
+// a status call per file would double its cost.
+enum class EntryDetail { Full, NameAndKind };
+
+// pattern: a folder part followed by a name mask. filter: an entry whose
+// hidden, system, volume or directory bit is not in the filter is passed over.
+// Returns true with the first matching entry in record; false when there is
+// none for whatever reason (no match, missing or unreadable folder, empty
+// pattern or empty mask), and the record's enumeration is then closed.
+bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record,
+               EntryDetail detail = EntryDetail::Full);
+
+// The next entry that passes the same mask and filter; false at the end or on
+// any error (the enumeration stays open until EnumClose).
+bool EnumNext(TSearchRec& record);
+
+// Ends the enumeration; nothing happens when it is already closed.
+void EnumClose(TSearchRec& record);
+
+}  // namespace quarrix

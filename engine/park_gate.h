@@ -1,0 +1,26 @@
+#pragma once
+// ParkGate: the worker parks itself between runs; the window wakes it.
+// A wake is never lost: one given while the worker is still running is kept,
+// and the worker's next Park() returns at once.
+#include <condition_variable>
+#include <mutex>
+
+namespace quarrix {
+
+class ParkGate {
+ public:
+  // Worker: waits for a wake (or returns at once when one is kept).
+  void Park();
+  // Window: wakes a parked worker, or keeps the wake for its next Park().
+  void Wake();
+  // Whether the worker is waiting in Park() right now.
+  bool IsParked();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool wakePending_ = false;  // guarded by mutex_
+  bool parked_ = false;       // guarded by mutex_
+};
+
+}  // namespace quarrix

@@ -1,0 +1,60 @@
+#pragma once
+// The text search of one file: every line that holds the search text
+// (ASCII letters folded, other bytes exact) is shown in a frame with the four
+// lines read before it and the four read after it.
+//
+// Lines are what the classic 600-byte text-mode reads deliver: carriage
+// returns dropped, the first Ctrl-Z ends the file, at most 599 characters or
+// up to and including a line feed, a line's text ends at its first NUL.
+// The search reads large blocks, looks for the text in the bytes and builds
+// only the lines it shows; what it shows is exactly what the line-by-line
+// algorithm shows.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/text_attributes.h"
+#include "engine/text_stream.h"
+
+namespace quarrix {
+
+// Receives the lines of one file's frames, in order.
+class TextSearchSink {
+ public:
+  virtual ~TextSearchSink() = default;
+  // Called once, before the first frame of the file: the caller writes the
+  // file's file line.
+  virtual void FileLine() = 0;
+  // One line of a frame with its whole text and colour:
+  // "\t--- BEGIN Line N" (navy), "\t\t" + a line's text (blue when it holds
+  // the search text, else black; before-context: blue for the matching line
+  // only), "\t--- END" (navy).
+  virtual void FrameLine(std::string_view text, PaneColor color) = 0;
+  // Asked at least once per block read and before every frame; once it
+  // answers true nothing more is written for the file.
+  virtual bool QuitRequested() = 0;
+};
+
+enum class TextSearchOutcome {
+  NotOpened,  // not a regular file, or it cannot be opened: nothing written
+  Searched,   // read to its end (or to a read error)
+  Quit,       // ended early on a quit request
+};
+
+class TextSearch {
+ public:
+  // searchText must not be empty.
+  explicit TextSearch(std::string_view searchText,
+                      std::size_t blockSize = TextStream::kDefaultBlockSize);
+
+  TextSearchOutcome SearchFile(const std::string& path, TextSearchSink& sink);
+  // The same over any byte source (tests, fuzzing).
+  TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
+
+ private:
+  std::string needle_;  // upper-cased search text
+  std::size_t blockSize_;
+};
+
+}  // namespace quarrix

@@ -1,0 +1,141 @@
+#pragma once
+// ThreadDir: the search worker of one search window.
+//
+// Threads. The worker's thread runs the thread body and everything below
+// ScanDirectory. The window's thread creates the worker, writes the criteria,
+// sets the flags and serves the worker's hand-overs (hand_over.h); it reaches
+// the worker only through the fields, the flags and the window-side
+// operations at the end of the class. The worker reaches its window only
+// through OwnerWindow, and only by way of its HandOver.
+//
+// Life. Constructed parked. Each wake after Busy was set runs one search;
+// after it the worker parks again. A quit request ends the thread after the
+// current run. The destructor ends and joins a thread that is parked or not
+// yet started, so a window may drop its worker once its close handshake is
+// done; it must never destroy a busy worker.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/date_time.h"
+#include "engine/hand_over.h"
+#include "engine/park_gate.h"
+#include "engine/search_criteria.h"
+#include "engine/search_rec.h"
+#include "engine/text_attributes.h"
+#include "engine/window_port.h"
+
+namespace quarrix {
+
+class ThreadDir {
+ public:
+  ThreadDir();
+  ThreadDir(const ThreadDir&) = delete;
+  ThreadDir& operator=(const ThreadDir&) = delete;
+  ~ThreadDir();
+
+  // --- Fields. "window" = the window's thread, "worker" = the worker's. ---
+
+  // Makes each write into the pane or the status bar one unit. Worker only.
+  std::recursive_mutex OutputLock;
+  // Header text written last in this run. Worker only.
+  std::string LastDirHeader;
+  // Header text of the folder being listed. Worker only.
+  std::string DirHeader;
+  // Written once by the frame before the first wake; used by the worker,
+  // always through Hand().
+  WindowPort* OwnerWindow = nullptr;
+  // The listing's entry. Worker only.
+  TSearchRec SearchRec;
+  // Set by a window closing while Busy (after StopRequested); never cleared.
+  std::atomic<bool> QuitRequested{false};
+  // Set by Esc, by a closing window and after a shown failure; cleared by
+  // BeginSearch.
+  std::atomic<bool> StopRequested{false};
+  // Set by the window just before a wake and by BeginSearch; cleared by
+  // EndSearch and at the end of the thread body. The window reads it.
+  std::atomic<bool> Busy{false};
+  // Criteria: written by the window while Busy is clear, read by the worker
+  // during a run; the wake publishes them.
+  bool SearchSubDirs = false;
+  bool UseDateTime = false;
+  TDateTime RangeStart = 0;
+  TDateTime RangeEnd = 0;
+  // Entries listed (listing) or examined (text search) in this run. Worker only.
+  std::int64_t FileCount = 0;
+  std::string FileSpec;
+  std::string SearchText;
+  // The next line for WriteLine / the next status text. Worker only.
+  std::string OutLine;
+  std::string StatusText;
+  // The pane's current attributes, kept on the worker's side so that reading
+  // the size costs no hand-over; each appended line carries a copy.
+  TextAttributes* PaneAttributes = nullptr;
+
+  // --- Window side (call on the window's thread). ---
+
+  // Start: does nothing and returns false while Busy; otherwise writes the
+  // criteria, sets Busy and wakes the worker. The window empties its pane
+  // between its own Busy test and this call.
+  bool StartSearch(const SearchCriteria& criteria);
+  // Esc: asks the run under way, if any, to stop.
+  void RequestStop();
+  // The close handshake. Busy: stop and quit requests, wake, then wait for
+  // the thread's end while serving this worker's hand-overs. In every case
+  // the terminated flag is set and the worker is ended without running again;
+  // closing an idle worker does not wait for anything.
+  void CloseFromWindow();
+
+  // The thread operations the handshake is made of.
+  void Resume();          // wake: starts, or continues a parked worker
+  void Terminate();       // sets the terminated flag only
+  bool Terminated() const { return terminated_.load(); }
+  void WaitFor();         // waits for the thread's end, serving hand-overs
+
+  // The channel to the window's thread; the window sets its notifier and
+  // serves it.
+  HandOver& Hand() { return handOver_; }
+  // Whether the worker waits in its park (between runs), or has ended.
+  bool IsIdle();
+
+  // Serves hand-overs on the calling thread until the run started last has
+  // ended and the worker is parked or finished. For tests and the terminal
+  // front end, whose "window thread" is the caller.
+  void ServeUntilIdle();
+
+ private:
+  friend class ReportFileTextSink;
+
+  void ThreadMain();
+  void Execute();  // the thread body: the run loop
+  void BeginSearch();
+  void EndSearch();
+  void WriteSummaryLines();
+
+  // The write path: set OutLine (and the attributes) first.
+  void WriteLine(LineRole role = LineRole::Result);
+  void ShowStatus();
+
+  // The walk, the listing and the report.
+  void ScanDirectory(std::string spec);
+  void ListDirectory(std::string spec);
+  void ReportFile(std::string fullPath, std::string searchText);
+  void ReportListedFile();
+  void ReportSearchedFile(const std::string& fullPath, const std::string& searchText);
+  void ShowFailure(const char* message);
+
+  void SetColor(PaneColor color) { PaneAttributes->Color = color; }
+  void WriteFileLine(const std::string& tail);
+
+  TextAttributes currentAttributes_;
+  std::atomic<bool> terminated_{false};
+  ParkGate parkGate_;
+  HandOver handOver_;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+}  // namespace quarrix
