@@ -13,50 +13,69 @@
 // sides spin briefly before they sleep: a busy run posts an effect every few
 // microseconds, and a thread wake-up costs more than that.
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 namespace quarrix {
 
 class HandOver {
  public:
-  using Effect = std::function<void()>;
-
   // Window side: how to wake the window's thread. Set before the first Run.
   void SetNotifier(std::function<void()> notifier);
+  // Window side: carry effects out directly on the worker's thread instead.
+  // Only for ports that do not belong to another thread (a printer, a
+  // benchmark's sink); the waits below then only wait.
+  void SetInline(bool runInline) { inline_ = runInline; }
 
-  // Worker side: runs effect on the window's thread and waits for it.
-  void Run(const Effect& effect);
+  // Worker side: runs effect on the window's thread and waits for it; an
+  // exception thrown by the effect is rethrown here.
+  template <class F>
+  void Run(F&& effect) {
+    using Callable = std::remove_reference_t<F>;
+    RunErased(const_cast<void*>(static_cast<const void*>(&effect)),
+              [](void* callable) { (*static_cast<Callable*>(callable))(); });
+  }
 
   // Window side: runs the pending effect, if any, then keeps serving the
   // worker's next effects for as long as they come quickly (bounded, so the
   // event loop stays responsive). Returns how many effects it ran.
   int ServePending();
 
+  // Window side: serves effects until done() holds. done is tested without
+  // the channel's lock, after each effect and after every Poke().
+  void ServeUntil(const std::function<bool()>& done);
   // Worker side: the worker's thread has finished and will post no more.
   void MarkWorkerEnded();
   // Window side: serves effects until MarkWorkerEnded.
   void WaitForEnd();
-  // Window side: serves effects until done() holds; done is tested after each
-  // effect and on every notification (for tests and the terminal front end).
-  void ServeUntil(const std::function<bool()>& done);
   // Any thread: wakes a ServeUntil waiter so that it tests done() again.
   void Poke();
 
  private:
-  bool RunPendingLocked(std::unique_lock<std::mutex>& lock);
+  enum class State { Idle, Posted, Running, Done };
+  using Trampoline = void (*)(void*);
+
+  void RunErased(void* callable, Trampoline call);
+  // Takes and runs the posted effect, if there is one and nobody runs it yet
+  // (a modal effect may re-enter the event loop, which calls ServePending).
+  bool RunPosted();
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  const Effect* pending_ = nullptr;     // guarded by mutex_
-  std::exception_ptr failure_;          // guarded by mutex_
-  bool done_ = false;                   // guarded by mutex_: pending_ was carried out
-  bool workerEnded_ = false;            // guarded by mutex_
-  std::atomic<bool> hasPending_{false}; // lock-free hint for the spinning side
+  State state_ = State::Idle;          // guarded by mutex_
+  void* callable_ = nullptr;           // guarded by mutex_
+  Trampoline call_ = nullptr;          // guarded by mutex_
+  std::exception_ptr failure_;         // guarded by mutex_
+  bool workerEnded_ = false;           // guarded by mutex_
+  std::uint64_t pokes_ = 0;            // guarded by mutex_
+  std::atomic<State> published_{State::Idle};  // lock-free copy of state_ for spinning
   std::atomic<bool> windowServing_{false};
-  std::function<void()> notifier_;
+  std::function<void()> notifier_;     // set before the first Run, then read only
+  bool inline_ = false;                // likewise
 };
 
 }  // namespace quarrix

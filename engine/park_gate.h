@@ -3,6 +3,7 @@
 // A wake is never lost: one given while the worker is still running is kept,
 // and the worker's next Park() returns at once.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace quarrix {
@@ -10,7 +11,8 @@ namespace quarrix {
 class ParkGate {
  public:
   // Worker: waits for a wake (or returns at once when one is kept).
-  void Park();
+  // onParked runs once the worker counts as parked, before it sleeps.
+  void Park(const std::function<void()>& onParked = {});
   // Window: wakes a parked worker, or keeps the wake for its next Park().
   void Wake();
   // Whether the worker is waiting in Park() right now.

@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/date_time.h"
@@ -26,6 +28,7 @@
 #include "engine/search_criteria.h"
 #include "engine/search_rec.h"
 #include "engine/text_attributes.h"
+#include "engine/text_search.h"
 #include "engine/window_port.h"
 
 namespace quarrix {
@@ -115,27 +118,30 @@ class ThreadDir {
   void EndSearch();
   void WriteSummaryLines();
 
-  // The write path: set OutLine (and the attributes) first.
+  // The write path: put the text into OutLine (and set the attributes) first.
   void WriteLine(LineRole role = LineRole::Result);
   void ShowStatus();
+  // Shows a caught failure and turns it into a stop request.
+  void ShowFailure(const char* message);
 
-  // The walk, the listing and the report.
+  // The walk (directory_walk.cpp), the listing and its report
+  // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile();
-  void ReportSearchedFile(const std::string& fullPath, const std::string& searchText);
-  void ShowFailure(const char* message);
+  void ReportSearchedFile(const std::string& fullPath);
+  // "  File : name size Bytes" + suffix for SearchRec, black, two points
+  // larger than the current size, which is restored on every way out.
+  void WriteFileLine(std::string_view suffix = {});
 
-  void SetColor(PaneColor color) { PaneAttributes->Color = color; }
-  void WriteFileLine(const std::string& tail);
-
-  TextAttributes currentAttributes_;
+  TextAttributes currentAttributes_;       // what PaneAttributes points at
+  std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
   std::atomic<bool> terminated_{false};
+  std::atomic<bool> finished_{false};
   ParkGate parkGate_;
   HandOver handOver_;
-  std::atomic<bool> finished_{false};
-  std::thread thread_;
+  std::thread thread_;  // last: starts in the constructor, after everything else
 };
 
 }  // namespace quarrix

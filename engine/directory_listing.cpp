@@ -1,0 +1,102 @@
+// The listing of one folder and the report of each accepted entry.
+#include "engine/attributes.h"
+#include "engine/date_time.h"
+#include "engine/enumeration.h"
+#include "engine/exception.h"
+#include "engine/path_parts.h"
+#include "engine/thread_dir.h"
+
+namespace quarrix {
+namespace {
+
+bool IsAccepted(const TSearchRec& entry) {
+  return (entry.Attr & faAnyFile) != 0 && entry.Name != "." && entry.Name != "..";
+}
+
+// Puts the pane's size back when a file line has been written, or has
+// failed to be: a failed append must not leave later lines two points larger.
+class SizeRestorer {
+ public:
+  explicit SizeRestorer(TextAttributes& attributes) : attributes_(attributes), size_(attributes.Size) {}
+  SizeRestorer(const SizeRestorer&) = delete;
+  SizeRestorer& operator=(const SizeRestorer&) = delete;
+  ~SizeRestorer() { attributes_.Size = size_; }
+  int Size() const { return size_; }
+
+ private:
+  TextAttributes& attributes_;
+  int size_;
+};
+
+}  // namespace
+
+void ThreadDir::ListDirectory(std::string spec) {
+  bool headerPending = true;
+  try {
+    const std::string directory = DirectoryPart(spec);
+    auto report = [&] {
+      if (headerPending) {
+        PaneAttributes->Color = clRed;
+        DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
+        headerPending = false;
+      }
+      ReportFile(directory + SearchRec.Name, SearchText);
+    };
+
+    if (EnumFirst(spec, faAnyFile, SearchRec)) {
+      if (IsAccepted(SearchRec)) report();
+      while (EnumNext(SearchRec)) {
+        if (!IsAccepted(SearchRec)) continue;
+        if (QuitRequested) break;
+        report();
+      }
+    }
+    EnumClose(SearchRec);
+  } catch (const Exception& failure) {
+    EnumClose(SearchRec);
+    ShowFailure(failure.what());
+  }
+}
+
+void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
+  try {
+    if (!fullPath.empty() && !searchText.empty()) {
+      ReportSearchedFile(fullPath);
+    } else {
+      ReportListedFile();
+    }
+  } catch (const Exception& failure) {
+    ShowFailure(failure.what());
+  }
+}
+
+void ThreadDir::ReportListedFile() {
+  TDateTime modified = 0;
+  if (UseDateTime) {
+    modified = FileTimeToDateTime(SearchRec.Time);
+    if (modified < RangeStart || modified > RangeEnd) return;
+  }
+  if (LastDirHeader != DirHeader) {
+    PaneAttributes->Color = clRed;
+    OutLine = DirHeader;
+    WriteLine();
+    LastDirHeader = DirHeader;
+  }
+  WriteFileLine(UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
+  ++FileCount;
+}
+
+void ThreadDir::WriteFileLine(std::string_view suffix) {
+  PaneAttributes->Color = clBlack;
+  SizeRestorer restorer(*PaneAttributes);
+  PaneAttributes->Size = restorer.Size() + 2;
+  OutLine = "  File : ";
+  OutLine += SearchRec.Name;
+  OutLine += ' ';
+  OutLine += std::to_string(SearchRec.Size);
+  OutLine += " Bytes";
+  OutLine += suffix;
+  WriteLine();
+}
+
+}  // namespace quarrix

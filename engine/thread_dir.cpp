@@ -1,0 +1,151 @@
+#include "engine/thread_dir.h"
+
+#include <string>
+
+#include "engine/exception.h"
+
+namespace quarrix {
+
+ThreadDir::ThreadDir() : PaneAttributes(nullptr), thread_([this] { ThreadMain(); }) {}
+
+ThreadDir::~ThreadDir() {
+  // A window drops its worker only after its close handshake; should one
+  // not have run, run it here rather than leave a thread waiting on a
+  // hand-over that nobody serves.
+  if (!finished_) CloseFromWindow();
+  if (thread_.joinable()) thread_.join();
+}
+
+// --- The window's side -------------------------------------------------
+
+bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
+  if (Busy) return false;
+  FileSpec = criteria.FileSpec;
+  SearchText = criteria.SearchText;
+  SearchSubDirs = criteria.SearchSubDirs;
+  UseDateTime = criteria.UseDateTime;
+  RangeStart = criteria.RangeStart;
+  RangeEnd = criteria.RangeEnd;
+  Busy = true;
+  Resume();
+  return true;
+}
+
+void ThreadDir::RequestStop() { StopRequested = true; }
+
+void ThreadDir::CloseFromWindow() {
+  if (Busy) {
+    StopRequested = true;
+    QuitRequested = true;
+  }
+  Terminate();
+  // A worker whose window has gone never runs again, so end its thread now
+  // instead of leaving it parked until the process ends. A parked worker
+  // returns at once; one that is just finishing a run's last hand-over is
+  // served here, so it never waits on a window that no longer exists.
+  Resume();
+  WaitFor();
+}
+
+void ThreadDir::Resume() { parkGate_.Wake(); }
+
+void ThreadDir::Terminate() { terminated_ = true; }
+
+void ThreadDir::WaitFor() {
+  if (!thread_.joinable()) return;
+  handOver_.WaitForEnd();
+  thread_.join();
+}
+
+bool ThreadDir::IsIdle() { return finished_ || (!Busy && parkGate_.IsParked()); }
+
+void ThreadDir::ServeUntilIdle() {
+  handOver_.ServeUntil([this] { return IsIdle(); });
+}
+
+// --- The worker's thread -----------------------------------------------
+
+void ThreadDir::ThreadMain() {
+  // Constructed parked: the thread body begins at the first wake, unless the
+  // window closed without ever starting a search.
+  parkGate_.Park([this] { handOver_.Poke(); });
+  if (!terminated_) Execute();
+  finished_ = true;
+  handOver_.MarkWorkerEnded();
+}
+
+void ThreadDir::Execute() {
+  for (;;) {
+    BeginSearch();
+    ScanDirectory(FileSpec);
+    WriteSummaryLines();
+    EndSearch();
+    if (!QuitRequested) parkGate_.Park([this] { handOver_.Poke(); });
+    if (terminated_ || QuitRequested) break;
+  }
+  Busy = false;
+  terminated_ = true;
+}
+
+void ThreadDir::BeginSearch() {
+  handOver_.Run([this] { OwnerWindow->SetBusyCursor(true); });
+  LastDirHeader.clear();
+  FileCount = 0;
+  StopRequested = false;
+  Busy = true;
+  handOver_.Run([this] {
+    OwnerWindow->SetAnimationActive(true);
+    // The window has just emptied the pane, which leaves it with its
+    // default attributes.
+    currentAttributes_ = OwnerWindow->DefaultAttributes();
+  });
+  PaneAttributes = &currentAttributes_;
+  textSearch_.reset();
+  if (!SearchText.empty()) textSearch_ = std::make_unique<TextSearch>(SearchText);
+}
+
+void ThreadDir::EndSearch() {
+  handOver_.Run([this] {
+    OwnerWindow->SetBusyCursor(false);
+    OwnerWindow->SetAnimationActive(false);
+  });
+  Busy = false;
+  handOver_.Run([this] { OwnerWindow->ShowStatusText(""); });
+}
+
+void ThreadDir::WriteSummaryLines() {
+  try {
+    if (StopRequested) {
+      OutLine = "Process halted by user";
+      WriteLine(LineRole::Summary);
+    }
+    OutLine = "Found " + std::to_string(FileCount) + " file(s)";
+    WriteLine(LineRole::Summary);
+  } catch (const Exception&) {
+    // The pane keeps room for these two lines; a pane that still refuses
+    // them has nowhere to show why either. The run must end all the same.
+  }
+}
+
+void ThreadDir::WriteLine(LineRole role) {
+  std::lock_guard lock(OutputLock);
+  const TextAttributes attributes = *PaneAttributes;
+  // One hand-over per line: the append and both scroll steps.
+  handOver_.Run([&] {
+    OwnerWindow->AppendLine(OutLine, attributes, role);
+    OwnerWindow->ScrollCaretIntoView();
+    OwnerWindow->ScrollLineUp();
+  });
+}
+
+void ThreadDir::ShowStatus() {
+  std::lock_guard lock(OutputLock);
+  handOver_.Run([this] { OwnerWindow->ShowStatusText(StatusText); });
+}
+
+void ThreadDir::ShowFailure(const char* message) {
+  handOver_.Run([&] { OwnerWindow->ShowError(message); });
+  StopRequested = true;
+}
+
+}  // namespace quarrix

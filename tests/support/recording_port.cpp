@@ -1,0 +1,64 @@
+#include "tests/support/recording_port.h"
+
+#include "engine/exception.h"
+
+namespace quarrix::testing {
+
+const char* ColorName(PaneColor color) {
+  if (color == clBlack) return "black";
+  if (color == clNavy) return "navy";
+  if (color == clBlue) return "blue";
+  if (color == clRed) return "red";
+  return "other";
+}
+
+std::vector<std::string> RecordingPort::Texts() const {
+  std::vector<std::string> texts;
+  for (const RecordedLine& line : Lines) texts.push_back(line.Text);
+  return texts;
+}
+
+std::vector<std::string> RecordingPort::StyledTexts() const {
+  std::vector<std::string> texts;
+  for (const RecordedLine& line : Lines) {
+    std::string style = ColorName(line.Attributes.Color);
+    if (line.Attributes.Size != TextAttributes{}.Size) style += ' ' + std::to_string(line.Attributes.Size);
+    texts.push_back(style + '|' + line.Text);
+  }
+  return texts;
+}
+
+void RecordingPort::Clear() {
+  Lines.clear();
+  resultLines_ = 0;
+  StatusTexts.clear();
+  Errors.clear();
+}
+
+void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes, LineRole role) {
+  if (role == LineRole::Result) {
+    if (resultLines_ >= Capacity) throw Exception("The result pane is full");
+    ++resultLines_;
+  }
+  Lines.push_back({std::string(text), attributes, role});
+  if (OnLine) OnLine(Lines.back());
+}
+
+void RecordingPort::ShowStatusText(std::string_view text) {
+  if (!FailOnStatus.empty() && text == FailOnStatus) throw Exception("status bar failure");
+  StatusTexts.emplace_back(text);
+  if (OnStatus) OnStatus(StatusTexts.back());
+}
+
+void RecordingPort::ShowError(std::string_view message) {
+  Errors.emplace_back(message);
+  if (OnError) OnError(Errors.back());
+}
+
+bool RecordedWorker::Run(const SearchCriteria& criteria) {
+  if (!Worker.StartSearch(criteria)) return false;
+  Worker.ServeUntilIdle();
+  return true;
+}
+
+}  // namespace quarrix::testing

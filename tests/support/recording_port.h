@@ -1,0 +1,76 @@
+#pragma once
+// A window port for tests: keeps every line with its attributes, every
+// status text and error, and can refuse appends or run a hook on any call.
+// Like a real window it is only called on the thread serving hand-overs.
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/search_criteria.h"
+#include "engine/thread_dir.h"
+#include "engine/window_port.h"
+
+namespace quarrix::testing {
+
+struct RecordedLine {
+  std::string Text;
+  TextAttributes Attributes;
+  LineRole Role = LineRole::Result;
+};
+
+class RecordingPort : public WindowPort {
+ public:
+  // Result lines the pane takes; past it an append throws "The result pane
+  // is full". Summary lines are always taken.
+  std::size_t Capacity = std::numeric_limits<std::size_t>::max();
+  // Hooks, run inside the call (on the serving thread).
+  std::function<void(const RecordedLine&)> OnLine;
+  std::function<void(const std::string&)> OnStatus;
+  std::function<void(const std::string&)> OnError;
+  // Throws Exception with this message from ShowStatusText when the text equals it.
+  std::string FailOnStatus;
+
+  std::vector<RecordedLine> Lines;
+  std::vector<std::string> StatusTexts;
+  std::vector<std::string> Errors;
+  bool BusyCursor = false;
+  bool AnimationActive = false;
+  int Scrolls = 0;
+
+  // The pane's text, one line each, as the user reads it.
+  std::vector<std::string> Texts() const;
+  // Text lines prefixed with the colour name and size where they differ from
+  // black at 8 points, e.g. "red|<Directory> /tmp/x/" or "black 10|  File : a 1 Bytes".
+  std::vector<std::string> StyledTexts() const;
+  void Clear();
+
+  void AppendLine(std::string_view text, const TextAttributes& attributes, LineRole role) override;
+  void ScrollCaretIntoView() override { ++Scrolls; }
+  void ScrollLineUp() override {}
+  void ShowStatusText(std::string_view text) override;
+  void SetAnimationActive(bool active) override { AnimationActive = active; }
+  void SetBusyCursor(bool busy) override { BusyCursor = busy; }
+  void ShowError(std::string_view message) override;
+  TextAttributes DefaultAttributes() override { return TextAttributes{}; }
+
+ private:
+  std::size_t resultLines_ = 0;
+};
+
+// A worker bound to a recording port, for tests that run whole searches on
+// the calling thread as the window's thread.
+struct RecordedWorker {
+  RecordingPort Port;
+  ThreadDir Worker;  // declared after Port: destroyed first
+
+  RecordedWorker() { Worker.OwnerWindow = &Port; }
+  // Starts a run and serves it to its end. False when the worker was busy.
+  bool Run(const SearchCriteria& criteria);
+};
+
+const char* ColorName(PaneColor color);
+
+}  // namespace quarrix::testing
