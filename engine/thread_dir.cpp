@@ -90,6 +90,7 @@ void ThreadDir::Execute() {
 void ThreadDir::BeginSearch() {
   handOver_.Run([this] { OwnerWindow->SetBusyCursor(true); });
   LastDirHeader.clear();
+  lastFailureShown_.clear();
   FileCount = 0;
   StopRequested = false;
   Busy = true;
@@ -144,7 +145,10 @@ void ThreadDir::ShowStatus() {
 }
 
 void ThreadDir::ShowFailure(const char* message) {
-  handOver_.Run([&] { OwnerWindow->ShowError(message); });
+  if (lastFailureShown_ != message) {
+    lastFailureShown_ = message;
+    handOver_.Run([&] { OwnerWindow->ShowError(message); });
+  }
   StopRequested = true;
 }
 

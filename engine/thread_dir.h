@@ -136,6 +136,9 @@ class ThreadDir {
   void WriteFileLine(std::string_view suffix = {});
 
   TextAttributes currentAttributes_;       // what PaneAttributes points at
+  // The failure shown last in this run: when the pane is full, every entry
+  // left in the folder fails the same way, and one message box is enough.
+  std::string lastFailureShown_;
   std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

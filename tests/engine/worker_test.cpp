@@ -1,0 +1,246 @@
+// The worker's life: runs, stop and quit requests, the close handshake,
+// failures, several workers, and wakes that must never be lost.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/park_gate.h"
+#include "tests/support/recording_port.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix {
+namespace {
+
+using testing::RecordedLine;
+using testing::RecordedWorker;
+using Lines = std::vector<std::string>;
+
+SearchCriteria Criteria(std::string spec, std::string text = {}, bool subDirs = true) {
+  SearchCriteria criteria;
+  criteria.FileSpec = std::move(spec);
+  criteria.SearchText = std::move(text);
+  criteria.SearchSubDirs = subDirs;
+  return criteria;
+}
+
+// A tree big enough that a run is still going when the test acts on it.
+void AddManyFiles(TempTree& tree, const std::string& folder, int folders, int filesPerFolder) {
+  for (int f = 0; f < folders; ++f)
+    for (int i = 0; i < filesPerFolder; ++i)
+      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt", "needle\n");
+}
+
+int ThreadsOfThisProcess() {
+  int threads = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(tasks)) threads += entry->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return threads;
+}
+
+TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
+  TempTree tree;
+  std::string text;
+  for (int line = 1; line <= 20; ++line) text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
+  tree.AddFile("w/match.txt", text);
+  tree.AddFile("w/miss.txt", "nothing\n");
+  tree.AddDir("w/sub.txt");  // a folder matching the mask counts, and shows nothing
+  RecordedWorker run;
+  run.Run(Criteria(tree.Path("w/*.txt"), "NEEDLE", false));
+
+  const Lines expected = {
+      "black 10|  File : match.txt " + std::to_string(text.size()) + " Bytes",
+      "navy|\t--- BEGIN Line 7",
+      "black|\t\tline 3", "black|\t\tline 4", "black|\t\tline 5", "black|\t\tline 6",
+      "blue|\t\tthe Needle here",
+      "black|\t\tline 8", "black|\t\tline 9", "black|\t\tline 10", "black|\t\tline 11",
+      "navy|\t--- END",
+      "navy|Found 3 file(s)",
+  };
+  EXPECT_EQ(run.Port.StyledTexts(), expected);
+}
+
+TEST(Worker, EscWhileIdleDoesNotStopTheNextRun) {
+  TempTree tree;
+  tree.AddFile("e/a.txt", "a");
+  RecordedWorker run;
+  run.Worker.RequestStop();
+  run.Run(Criteria(tree.Path("e/*")));
+  EXPECT_EQ(run.Port.Texts().back(), "Found 1 file(s)");
+  EXPECT_EQ(run.Port.Texts().size(), 3u);
+}
+
+TEST(Worker, StartWhileBusyIsRefusedAndChangesNothing) {
+  TempTree tree;
+  tree.AddFile("b/a.txt", "a");
+  RecordedWorker run;
+  ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("b/*"))));
+  EXPECT_FALSE(run.Worker.StartSearch(Criteria(tree.Path("elsewhere/*"))));
+  EXPECT_EQ(run.Worker.FileSpec, tree.Path("b/*"));
+  run.Worker.ServeUntilIdle();
+  EXPECT_EQ(run.Port.Texts().back(), "Found 1 file(s)");
+}
+
+TEST(Worker, CloseDuringARunWritesTheSummaryThenEndsTheThread) {
+  TempTree tree;
+  AddManyFiles(tree, "c", 40, 20);
+  auto run = std::make_unique<RecordedWorker>();
+  ASSERT_TRUE(run->Worker.StartSearch(Criteria(tree.Path("c/*.txt"))));
+  run->Worker.Hand().ServeUntil([&] { return run->Port.Lines.size() >= 5; });
+  run->Worker.CloseFromWindow();
+
+  const Lines texts = run->Port.Texts();
+  ASSERT_GE(texts.size(), 7u);
+  EXPECT_EQ(texts[texts.size() - 2], "Process halted by user");
+  EXPECT_EQ(texts.back().rfind("Found ", 0), 0u);
+  EXPECT_LT(texts.size(), 40u * 21u);  // the quit request cut the run short
+  EXPECT_EQ(run->Port.StatusTexts.back(), "");
+  EXPECT_TRUE(run->Worker.Terminated());
+  EXPECT_FALSE(run->Worker.Busy);
+  EXPECT_TRUE(run->Worker.IsIdle());
+}
+
+TEST(Worker, CloseBetweenWakeAndRunWaitsForTheRunToEnd) {
+  TempTree tree;
+  AddManyFiles(tree, "q", 20, 20);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    RecordedWorker run;
+    ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("q/*.txt"), "needle")));
+    run.Worker.CloseFromWindow();  // the worker may not have begun yet
+    ASSERT_FALSE(run.Port.Lines.empty());
+    EXPECT_EQ(run.Port.Texts().back().rfind("Found ", 0), 0u);
+    EXPECT_FALSE(run.Worker.Busy);
+    EXPECT_EQ(run.Port.StatusTexts.back(), "");
+  }
+}
+
+TEST(Worker, QuitInTheMiddleOfALargeFileStopsReadingIt) {
+  TempTree tree;
+  std::string big;
+  for (int line = 0; line < 200000; ++line) big += "needle line\n";
+  tree.AddFile("big/huge.txt", big);
+  RecordedWorker run;
+  run.Port.OnLine = [&](const RecordedLine& line) {
+    if (line.Text == "\t--- END") {  // as a closing window would, mid-file
+      run.Worker.StopRequested = true;
+      run.Worker.QuitRequested = true;
+    }
+  };
+  run.Run(Criteria(tree.Path("big/*"), "needle"));
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.size(), 1u + 7u + 2u) << "one frame, then only the summary";
+  EXPECT_EQ(texts.back(), "Found 1 file(s)");
+  EXPECT_TRUE(run.Worker.IsIdle());
+}
+
+TEST(Worker, AFullPaneStopsTheRunWithOneMessageAndStillShowsTheSummary) {
+  TempTree tree;
+  for (int i = 0; i < 10; ++i) tree.AddFile("p/f" + std::to_string(i), "x");
+  RecordedWorker run;
+  run.Port.Capacity = 4;
+  run.Run(Criteria(tree.Path("p/*")));
+
+  EXPECT_EQ(run.Port.Errors, Lines{"The result pane is full"});
+  const Lines texts = run.Port.Texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[4], "Process halted by user");
+  EXPECT_EQ(texts[5], "Found 3 file(s)");
+  // The failed file line did not leave the size raised for what follows.
+  EXPECT_EQ(run.Port.Lines[5].Attributes.Size, TextAttributes{}.Size);
+  EXPECT_FALSE(run.Port.BusyCursor);
+}
+
+TEST(Worker, AFailureInTheWalkIsShownOnceAndEndsTheRunAsStopped) {
+  TempTree tree;
+  tree.AddFile("f/a/x.txt", "x");
+  tree.AddFile("f/a/deeper/y.txt", "y");
+  RecordedWorker run;
+  run.Port.FailOnStatus = "Scanning directory " + tree.Path("f/a/deeper");
+  run.Run(Criteria(tree.Path("f/*.txt")));
+  EXPECT_EQ(run.Port.Errors, Lines{"status bar failure"});
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts[texts.size() - 2], "Process halted by user");
+  EXPECT_EQ(texts.back(), "Found 1 file(s)");
+}
+
+TEST(Worker, TwoWorkersAtOnceKeepTheirOwnOutputs) {
+  TempTree tree;
+  AddManyFiles(tree, "one", 5, 30);
+  AddManyFiles(tree, "two", 3, 30);
+  RecordedWorker first;
+  RecordedWorker second;
+  ASSERT_TRUE(first.Worker.StartSearch(Criteria(tree.Path("one/*.txt"), "needle")));
+  ASSERT_TRUE(second.Worker.StartSearch(Criteria(tree.Path("two/*.txt"), "needle")));
+  while (!first.Worker.IsIdle() || !second.Worker.IsIdle()) {
+    first.Worker.Hand().ServePending();
+    second.Worker.Hand().ServePending();
+  }
+  EXPECT_EQ(first.Port.Texts().back(), "Found 150 file(s)");
+  EXPECT_EQ(second.Port.Texts().back(), "Found 90 file(s)");
+  for (const std::string& text : second.Port.Texts())
+    EXPECT_EQ(text.find(tree.Path("one")), std::string::npos) << text;
+}
+
+TEST(Worker, ClosedWorkersLeaveNoThreadBehind) {
+  TempTree tree;
+  tree.AddFile("t/a", "a");
+  const int before = ThreadsOfThisProcess();
+  for (int i = 0; i < 1000; ++i) {
+    RecordedWorker run;
+    if (i % 10 == 0) run.Run(Criteria(tree.Path("t/*")));
+    run.Worker.CloseFromWindow();
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// A start given the moment Busy clears, while the worker is still finishing
+// its run before it parks, must start a run; a close given then must end it.
+TEST(Worker, NoWakeIsLostAroundThePark) {
+  TempTree tree;
+  tree.AddFile("s/a", "a");
+  RecordedWorker run;
+  constexpr int kRuns = 3000;
+  for (int i = 0; i < kRuns; ++i) {
+    ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("s/*"))));
+    run.Worker.Hand().ServeUntil([&] { return !run.Worker.Busy; });
+  }
+  run.Worker.ServeUntilIdle();
+  int counts = 0;
+  for (const std::string& text : run.Port.Texts()) counts += text == "Found 1 file(s)";
+  EXPECT_EQ(counts, kRuns);
+
+  for (int i = 0; i < 300; ++i) {
+    RecordedWorker closing;
+    ASSERT_TRUE(closing.Worker.StartSearch(Criteria(tree.Path("s/*"))));
+    closing.Worker.Hand().ServeUntil([&] { return !closing.Worker.Busy || i % 3 == 0; });
+    closing.Worker.CloseFromWindow();  // must return: the worker never stays parked
+    EXPECT_TRUE(closing.Worker.IsIdle());
+  }
+}
+
+TEST(ParkGate, WakesRacingParksAreNeverLost) {
+  ParkGate gate;
+  constexpr int kRounds = 100000;
+  std::atomic<int> parked{0};
+  std::thread worker([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      gate.Park();
+      parked.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    gate.Wake();
+    while (parked.load() <= i) std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_EQ(parked.load(), kRounds);
+}
+
+}  // namespace
+}  // namespace quarrix
