@@ -106,7 +106,7 @@ TEST(Listing, HiddenFoldersAndLinksAreListedButNeverEntered) {
   EXPECT_TRUE(has("  File : in.txt 1 Bytes"));
   EXPECT_FALSE(has("  File : inside.txt 1 Bytes"));
   int listedNames = 0;
-  for (const std::string& name : {".cache", "old.releases", "loop", "pipe"})
+  for (const char* name : {".cache", "old.releases", "loop", "pipe"})
     for (const std::string& text : texts) listedNames += text.rfind(std::string("  File : ") + name + " ", 0) == 0;
   EXPECT_EQ(listedNames, 4);
   EXPECT_EQ(texts.back(), "Found 5 file(s)");
