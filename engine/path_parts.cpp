@@ -1,0 +1,23 @@
+#include "engine/path_parts.h"
+
+namespace quarrix {
+
+namespace {
+
+// Length of the folder part: everything up to and including the last "/".
+std::size_t DirectoryLength(std::string_view path) {
+  const std::size_t separator = path.rfind(kPathSeparator);
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+std::string DirectoryPart(std::string_view path) {
+  return std::string(path.substr(0, DirectoryLength(path)));
+}
+
+std::string NamePart(std::string_view path) {
+  return std::string(path.substr(DirectoryLength(path)));
+}
+
+}  // namespace quarrix
