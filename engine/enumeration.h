@@ -10,9 +10,13 @@ namespace quarrix {
 // How much of each entry the caller needs. NameAndKind fills Name and Attr
 // but may leave Size, Time and the read-only bit zero when the directory
 // entry's type alone settles the filter: the walk only asks for folders, and
-// a status call per file would double its cost.
+// a status call per file costs many times what reading the folder does.
 enum class EntryDetail { Full, NameAndKind };
 
+// An entry whose status is needed but cannot be read (removed after the
+// folder was read, or in a folder that may be read but not searched) is
+// passed over.
+//
 // pattern: a folder part followed by a name mask. filter: an entry whose
 // hidden, system, volume or directory bit is not in the filter is passed over.
 // Returns true with the first matching entry in record; false when there is

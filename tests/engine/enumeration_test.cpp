@@ -1,0 +1,259 @@
+#include "engine/enumeration.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "engine/attributes.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix {
+namespace {
+
+using EntryMap = std::map<std::string, int>;  // name -> attribute bits
+
+EntryMap Enumerate(const std::string& pattern, int filter,
+                   EntryDetail detail = EntryDetail::Full) {
+  EntryMap entries;
+  TSearchRec record;
+  for (bool found = EnumFirst(pattern, filter, record, detail); found; found = EnumNext(record)) {
+    const bool fresh = entries.emplace(record.Name, record.Attr).second;
+    EXPECT_TRUE(fresh) << "reported twice: " << record.Name;
+  }
+  EnumClose(record);
+  return entries;
+}
+
+// Every kind of entry the attribute mapping distinguishes, one level down so
+// that ".." is a folder this test made (owner-writable).
+class EnumerationTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddFile("top/plain.txt", "hello");
+    tree_.AddFile("top/readonly.txt", "x");
+    chmod(tree_.Path("top/readonly.txt").c_str(), 0444);
+    tree_.AddFile("top/.hidden", "");
+    tree_.AddDir("top/sub");
+    tree_.AddDir("top/.hiddendir");
+    tree_.AddDir("top/old.releases");
+    tree_.AddSymlink("top/link_to_sub", "sub");
+    tree_.AddSymlink("top/link_to_file", "plain.txt");
+    tree_.AddSymlink("top/dangling", "nowhere");
+    tree_.AddFifo("top/pipe");
+  }
+
+  std::string Top(const std::string& mask) const { return tree_.Path("top/" + mask); }
+
+  TempTree tree_;
+};
+
+const EntryMap kEveryEntry = {
+    {".", faDirectory},
+    {"..", faDirectory},
+    {"plain.txt", faArchive},
+    {"readonly.txt", faArchive | faReadOnly},
+    {".hidden", faArchive | faHidden},
+    {"sub", faDirectory},
+    {".hiddendir", faDirectory | faHidden},
+    {"old.releases", faDirectory},
+    {"link_to_sub", faDirectory | faSysFile},
+    {"link_to_file", faArchive},
+    {"dangling", faArchive},
+    {"pipe", faSysFile},
+};
+
+EntryMap Only(std::initializer_list<const char*> names) {
+  EntryMap subset;
+  for (const char* name : names) subset.emplace(name, kEveryEntry.at(name));
+  return subset;
+}
+
+TEST_F(EnumerationTree, MapsEachKindOfEntryAndAppliesTheFilter) {
+  struct Case {
+    const char* label;
+    std::string mask;
+    int filter;
+    EntryMap expected;
+  };
+  const Case cases[] = {
+      {"the listing's filter passes everything", "*", faAnyFile, kEveryEntry},
+      {"\"*.*\" takes names without a dot too", "*.*", faAnyFile, kEveryEntry},
+      {"the walk's filter: no hidden or system entry, plain files stay", "*.*", faDirectory,
+       Only({".", "..", "plain.txt", "readonly.txt", "sub", "old.releases", "link_to_file",
+             "dangling"})},
+      {"read-only and archive never pass an entry over", "*", 0,
+       Only({"plain.txt", "readonly.txt", "link_to_file", "dangling"})},
+      {"hidden without directory", "*", faHidden,
+       Only({"plain.txt", "readonly.txt", ".hidden", "link_to_file", "dangling"})},
+      {"hidden folders need both bits", "*", faHidden | faDirectory,
+       Only({".", "..", "plain.txt", "readonly.txt", ".hidden", "sub", ".hiddendir",
+             "old.releases", "link_to_file", "dangling"})},
+      {"a link to a folder needs system and directory", "link*", faDirectory | faSysFile,
+       Only({"link_to_sub", "link_to_file"})},
+      {"the mask is matched without regard to case", "PLAIN.*", faAnyFile, Only({"plain.txt"})},
+      {"\"?\" is one character", "?", faAnyFile, Only({"."})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Enumerate(Top(c.mask), c.filter), c.expected);
+  }
+}
+
+// The walk's fast mode may skip the status call, so it owes nothing but the
+// kind bits; which entries it yields must not change.
+TEST_F(EnumerationTree, NameAndKindYieldsTheSameEntriesWithTheirKind) {
+  for (const int filter : {faDirectory, faAnyFile}) {
+    SCOPED_TRACE("filter " + std::to_string(filter));
+    EntryMap expected = Enumerate(Top("*"), filter);
+    for (auto& [name, attributes] : expected) attributes &= ~faReadOnly;
+    EntryMap fast = Enumerate(Top("*"), filter, EntryDetail::NameAndKind);
+    for (auto& [name, attributes] : fast) attributes &= ~faReadOnly;
+    EXPECT_EQ(fast, expected);
+  }
+}
+
+TEST_F(EnumerationTree, FillsSizeAndTimeFromTheFileOrTheLinksTarget) {
+  std::tm local{};
+  local.tm_year = 2001 - 1900;
+  local.tm_mon = 0;
+  local.tm_mday = 5;
+  local.tm_hour = 13;
+  local.tm_min = 30;
+  local.tm_sec = 7;  // odd: the record keeps two-second steps
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  ASSERT_NE(when, static_cast<std::time_t>(-1));
+  tree_.SetModifiedTime("top/plain.txt", when);
+
+  for (const char* name : {"plain.txt", "link_to_file"}) {
+    SCOPED_TRACE(name);
+    TSearchRec record;
+    ASSERT_TRUE(EnumFirst(Top(name), faAnyFile, record));
+    EXPECT_EQ(record.Name, name);
+    EXPECT_EQ(record.Size, 5);  // the link's own size would be 9
+    EXPECT_EQ(record.Time.Year, 2001);
+    EXPECT_EQ(record.Time.Month, 1);
+    EXPECT_EQ(record.Time.Day, 5);
+    EXPECT_EQ(record.Time.Hour, 13);
+    EXPECT_EQ(record.Time.Minute, 30);
+    EXPECT_EQ(record.Time.Second, 6);
+    EXPECT_FALSE(EnumNext(record));
+  }
+}
+
+TEST_F(EnumerationTree, FindsNothingWithoutAnError) {
+  tree_.AddFile("top/Makefile", "");
+  const std::string cases[] = {
+      "",                                   // empty pattern
+      Top(""),                              // folder alone: empty mask
+      tree_.Path(""),                       // the same at the tree's root
+      Top("*.none"),                        // nothing matches
+      tree_.Path("missing/*"),              // no such folder
+      Top("plain.txt/*"),                   // a file is no folder
+      Top("pipe/*"),                        // nor is a FIFO (and opening it must not block)
+      Top("dangling/*"),
+      std::string("/") + std::string(5000, 'x') + "/*",  // longer than any path
+      Top(std::string("sub\0/*", 6)),       // a NUL must not shorten the folder's path
+  };
+  for (const std::string& pattern : cases) {
+    SCOPED_TRACE("pattern: " + pattern);
+    TSearchRec record;
+    EXPECT_FALSE(EnumFirst(pattern, faAnyFile, record));
+    EXPECT_EQ(record.Enumeration, nullptr);
+    EXPECT_FALSE(EnumNext(record));
+  }
+}
+
+TEST_F(EnumerationTree, UnreadableFolderYieldsNothing) {
+  tree_.AddFile("top/locked/inside.txt", "");
+  if (!tree_.MakeUnreadable("top/locked")) GTEST_SKIP() << "permission bits do not stop reads here";
+  EXPECT_TRUE(Enumerate(Top("locked/*"), faAnyFile).empty());
+}
+
+// A restored working folder even when an assertion returns early.
+class WorkingFolderGuard {
+ public:
+  explicit WorkingFolderGuard(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolderGuard() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved_, ignored);
+  }
+  WorkingFolderGuard(const WorkingFolderGuard&) = delete;
+  WorkingFolderGuard& operator=(const WorkingFolderGuard&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(EnumerationTree, MaskWithoutFolderReadsTheWorkingFolder) {
+  const WorkingFolderGuard guard(Top(""));
+  EXPECT_EQ(Enumerate("*.txt", faAnyFile), Only({"plain.txt", "readonly.txt"}));
+  EXPECT_EQ(Enumerate("*", faDirectory, EntryDetail::NameAndKind).count("sub"), 1u);
+}
+
+TEST(Enumeration, SizesOfLargeSparseFilesAreFull64Bit) {
+  TempTree tree;
+  for (const std::int64_t size : {std::int64_t{3} << 30, std::int64_t{5} << 30}) {
+    SCOPED_TRACE(size);
+    const std::string path = tree.AddFile("big.bin");
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    TSearchRec record;
+    ASSERT_TRUE(EnumFirst(tree.Path("big.bin"), faAnyFile, record));
+    EXPECT_EQ(record.Size, size);
+  }
+}
+
+TEST(Enumeration, NamesAreBytesAsTheFileSystemHasThem) {
+  TempTree tree;
+  const std::string newline = "two\nlines.txt";
+  const std::string invalidUtf8 = "caf\xe9-\xff\xfe.txt";
+  tree.AddFile(newline, "");
+  tree.AddFile(invalidUtf8, "");
+  EXPECT_EQ(Enumerate(tree.Path("*.txt"), faAnyFile),
+            (EntryMap{{newline, faArchive}, {invalidUtf8, faArchive}}));
+  EXPECT_EQ(Enumerate(tree.Path("caf?-\xff*"), faAnyFile), (EntryMap{{invalidUtf8, faArchive}}));
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (readdir(fds) != nullptr) ++count;
+    closedir(fds);
+  }
+  return count;
+}
+
+// The walk opens one enumeration per folder of a large tree: every way out
+// must give its descriptor back.
+TEST_F(EnumerationTree, EveryWayOutClosesTheFolder) {
+  const int before = OpenDescriptorCount();
+  {
+    TSearchRec record;
+    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
+    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));  // reopening drops the first
+    EXPECT_FALSE(EnumFirst(Top("*.none"), faAnyFile, record));
+    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
+    while (EnumNext(record)) {
+    }
+    EnumClose(record);
+    EnumClose(record);  // a second close changes nothing
+    EXPECT_EQ(record.Enumeration, nullptr);
+    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
+  }  // left open: the record's end closes it
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+}  // namespace
+}  // namespace quarrix
