@@ -17,7 +17,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // The entry's modification time; throws Exception on an invalid field.
 TDateTime FileTimeToDateTime(const FileTimeFields& time);
 
-// The fields of a TDateTime, to the nearest second.
+// The fields of a TDateTime, to the nearest second. Throws Exception for a
+// value that is no date at all (not finite, or far beyond any year).
 FileTimeFields DecodeDateTime(TDateTime value);
 
 // The date in the locale's short date format (%x); unless the time of day is
