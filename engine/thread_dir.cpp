@@ -37,6 +37,8 @@ void ThreadDir::CloseFromWindow() {
   if (Busy) {
     StopRequested = true;
     QuitRequested = true;
+    Resume();
+    WaitFor();
   }
   Terminate();
   // A worker whose window has gone never runs again, so end its thread now

@@ -122,8 +122,8 @@ TEST(Listing, NamesAreBytesAndSizesAreFull) {
   run.Run(Listing(tree.Path("n/*")));
   Lines texts = run.Port.Texts();
   std::sort(texts.begin() + 1, texts.end() - 1);
-  EXPECT_EQ(texts, (Lines{"<Directory> " + tree.Path("n/"), "  File : big 3221225472 Bytes",
-                          "  File : " + odd + " 2 Bytes", "Found 2 file(s)"}));
+  EXPECT_EQ(texts, (Lines{"<Directory> " + tree.Path("n/"), "  File : " + odd + " 2 Bytes",
+                          "  File : big 3221225472 Bytes", "Found 2 file(s)"}));
 }
 
 class DateRange : public ::testing::Test {
