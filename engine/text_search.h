@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/text_attributes.h"
 #include "engine/text_stream.h"
@@ -31,8 +32,9 @@ class TextSearchSink {
   // the search text, else black; before-context: blue for the matching line
   // only), "\t--- END" (navy).
   virtual void FrameLine(std::string_view text, PaneColor color) = 0;
-  // Asked at least once per block read and before every frame; once it
-  // answers true nothing more is written for the file.
+  // Asked before every frame and after every block read between frames (a
+  // frame, once begun, is written whole); once it answers true nothing more
+  // is written for the file.
   virtual bool QuitRequested() = 0;
 };
 
@@ -42,9 +44,12 @@ enum class TextSearchOutcome {
   Quit,       // ended early on a quit request
 };
 
+// One search text over many files, one file at a time; belongs to one thread.
+// Its read buffer is kept from file to file.
 class TextSearch {
  public:
-  // searchText must not be empty.
+  // searchText must not be empty (an empty one would match every line, as
+  // the substring test of the classic search does).
   explicit TextSearch(std::string_view searchText,
                       std::size_t blockSize = TextStream::kDefaultBlockSize);
 
@@ -55,6 +60,7 @@ class TextSearch {
  private:
   std::string needle_;  // upper-cased search text
   std::size_t blockSize_;
+  std::vector<char> buffer_;
 };
 
 }  // namespace quarrix

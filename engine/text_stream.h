@@ -3,12 +3,17 @@
 //
 // TextStream reads a ByteSource in large blocks and keeps a window of the
 // text as text mode would deliver it: carriage returns (13) dropped wherever
-// they stand, nothing from the first Ctrl-Z (26) on. Memory is constant per
-// file: the block plus what the caller asks to keep.
+// they stand, nothing from the first Ctrl-Z (26) on. A read error ends the
+// text like the end of the file. Memory is constant per file: two blocks and
+// a small reserve for what the caller asks to keep.
 //
 // TextLineReader delivers that text the way fgets(buffer, 600) does: at most
 // 599 characters, or up to and including a line feed. Its output is checked
 // against a plain model of 600-byte reads under many block sizes.
+//
+// Threads: none of these classes is shared; each reader belongs to the thread
+// that made it.
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,6 +45,7 @@ class FileByteSource : public ByteSource {
 
   bool Open(const std::string& path);
   void Close();
+  // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
 
  private:
@@ -49,27 +55,43 @@ class FileByteSource : public ByteSource {
 class TextStream {
  public:
   static constexpr std::size_t kDefaultBlockSize = 128 * 1024;
+  // Room beyond two blocks for the text a caller keeps across a read.
+  static constexpr std::size_t kKeepReserve = 8 * 1024;
 
   explicit TextStream(ByteSource& source, std::size_t blockSize = kDefaultBlockSize);
+  // Reads into `storage`, which the caller reuses from file to file, so that
+  // a search over many small files does not allocate a block per file.
+  TextStream(ByteSource& source, std::size_t blockSize, std::vector<char>& storage);
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
 
-  // The text read so far and still kept: Data()[0] is at stream offset
-  // Begin(), the window ends at offset End().
-  const char* Data() const { return buffer_.data() + head_; }
+  // The text read so far and still kept, as stream offsets [Begin(), End()).
   std::size_t Begin() const { return begin_; }
   std::size_t End() const { return begin_ + (tail_ - head_); }
-  // The byte at a stream offset inside the window.
-  const char* At(std::size_t offset) const { return buffer_.data() + head_ + (offset - begin_); }
+  // The byte at a stream offset in [Begin(), End()]; valid until the next
+  // ReadMore.
+  const char* At(std::size_t offset) const {
+    assert(offset >= begin_ && offset <= End());
+    return buffer_.data() + head_ + (offset - begin_);
+  }
 
-  // Reads the next block into the window, dropping what lies before keepFrom
-  // (a stream offset within the window). False at the end of the text (end of
-  // file, Ctrl-Z seen, or a read error): nothing was added.
+  // Whether the next ReadMore fits behind the window without moving it, so
+  // that nothing the caller still holds is dropped.
+  bool HasRoomForBlock() const { return tail_ + blockSize_ <= buffer_.size(); }
+
+  // Reads the next block behind the window, dropping what lies before
+  // keepFrom (clamped to the window). Returns false at the end of the text
+  // (end of file, Ctrl-Z seen, or a read error): then nothing was added.
   bool ReadMore(std::size_t keepFrom);
   bool AtEnd() const { return ended_; }
 
  private:
+  void MakeRoomForBlock();
+
   ByteSource& source_;
   std::size_t blockSize_;
-  std::vector<char> buffer_;
+  std::vector<char> ownStorage_;
+  std::vector<char>& buffer_;
   std::size_t head_ = 0;   // buffer index of stream offset begin_
   std::size_t tail_ = 0;   // buffer index just past the window
   std::size_t begin_ = 0;  // stream offset of buffer_[head_]
@@ -88,10 +110,5 @@ class TextLineReader {
   TextStream stream_;
   std::size_t position_ = 0;  // stream offset of the next line
 };
-
-// The end (stream offset) of the line that starts at `start`, given the text
-// [start, windowEnd) and whether the text ends at windowEnd. Returns 0 when
-// the window does not yet reach the line's end and more text may follow.
-std::size_t LineEnd(const char* text, std::size_t start, std::size_t windowEnd, bool textEnded);
 
 }  // namespace quarrix

@@ -1,0 +1,258 @@
+#include "engine/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_tree.h"
+#include "tests/support/text_search_model.h"
+
+namespace quarrix {
+namespace {
+
+using testing::kFileLineEvent;
+using testing::kQuitEvent;
+using testing::MemoryByteSource;
+using testing::ModelTextSearch;
+using testing::RecordingTextSink;
+using Events = std::vector<std::string>;
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 64, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
+
+Events Search(std::string_view bytes, std::string_view text, std::size_t blockSize,
+              std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+  TextSearch search(text, blockSize);
+  MemoryByteSource source(bytes, maxChunk);
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+  return sink.Events;
+}
+
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// "line 1\n" ... "line N\n", with " needle" after the numbers listed.
+std::string NumberedLines(int count, std::vector<int> matching = {}) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    text += "line " + std::to_string(i);
+    if (std::find(matching.begin(), matching.end(), i) != matching.end()) text += " needle";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string Begin(int line) { return "navy \t--- BEGIN Line " + std::to_string(line); }
+std::string Black(std::string_view text) { return "black \t\t" + std::string(text); }
+std::string Blue(std::string_view text) { return "blue \t\t" + std::string(text); }
+const std::string kEnd = "navy \t--- END";
+const std::string kFile(kFileLineEvent);
+
+struct FrameCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+  Events expected;
+};
+
+std::vector<FrameCase> FrameCases() {
+  const std::string a596(596, 'a');
+  // 1499 characters and a line feed: pieces of 599, 599 and 301 plus the
+  // line feed; "needle" straddles the first boundary.
+  const std::string longLine = a596 + "needle" + std::string(1499 - 602, 'b') + "\n";
+  return {
+      {"single match on line 7 of 20", NumberedLines(20, {7}), "needle",
+       {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
+        Blue("line 7 needle"), Black("line 8"), Black("line 9"), Black("line 10"),
+        Black("line 11"), kEnd}},
+      {"a match in the after-context opens no frame", NumberedLines(20, {7, 9}), "needle",
+       {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
+        Blue("line 7 needle"), Black("line 8"), Blue("line 9 needle"), Black("line 10"),
+        Black("line 11"), kEnd}},
+      {"the ring still holds the previous frame's lines", NumberedLines(20, {7, 12}), "needle",
+       {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
+        Blue("line 7 needle"), Black("line 8"), Black("line 9"), Black("line 10"),
+        Black("line 11"), kEnd,
+        Begin(12), Black("line 4"), Black("line 5"), Black("line 6"), Black("line 7 needle"),
+        Blue("line 12 needle"), Black("line 13"), Black("line 14"), Black("line 15"),
+        Black("line 16"), kEnd}},
+      {"frames one after another", NumberedLines(14, {2, 7, 12}), "needle",
+       {kFile, Begin(2), Black("line 1"), Blue("line 2 needle"), Black("line 3"),
+        Black("line 4"), Black("line 5"), Black("line 6"), kEnd,
+        Begin(7), Black("line 1"), Black("line 2 needle"), Blue("line 7 needle"),
+        Black("line 8"), Black("line 9"), Black("line 10"), Black("line 11"), kEnd,
+        Begin(12), Black("line 1"), Black("line 2 needle"), Black("line 7 needle"),
+        Blue("line 12 needle"), Black("line 13"), Black("line 14"), kEnd}},
+      {"match two lines before the end", NumberedLines(20, {18}), "needle",
+       {kFile, Begin(18), Black("line 14"), Black("line 15"), Black("line 16"),
+        Black("line 17"), Blue("line 18 needle"), Black("line 19"), Black("line 20"), kEnd}},
+      {"match on the last line without a line feed", "one\ntwo\nthe needle", "needle",
+       {kFile, Begin(3), Black("one"), Black("two"), Blue("the needle"), kEnd}},
+      {"match on line 1 shows no filler lines", "needle\nb\n", "needle",
+       {kFile, Begin(1), Blue("needle"), Black("b"), kEnd}},
+      {"match on line 4 shows three lines before it", NumberedLines(6, {4}), "needle",
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"),
+        Blue("line 4 needle"), Black("line 5"), Black("line 6"), kEnd}},
+      {"no match writes nothing", NumberedLines(20), "needle", {}},
+      {"lower-case text finds upper and mixed case", "x NEEDLE\nNeEdLe\n", "needle",
+       {kFile, Begin(1), Blue("x NEEDLE"), Blue("NeEdLe"), kEnd}},
+      {"upper-case text finds lower case", "x needle\n", "NEEDLE",
+       {kFile, Begin(1), Blue("x needle"), kEnd}},
+      {"letters beyond ASCII are not folded", "\xc3\xa9t\xc3\xa9\n\xc3\x89T\xc3\x89\n", "\xc3\xa9t",
+       {kFile, Begin(1), Blue("\xc3\xa9t\xc3\xa9"), Black("\xc3\x89T\xc3\x89"), kEnd}},
+      {"only ASCII letters fold, not their neighbours", "[\\]^_\n{|}~\x7f\n", "{|}",
+       {kFile, Begin(2), Black("[\\]^_"), Blue("{|}~\x7f"), kEnd}},
+      {"a long line counts as pieces of 599 and the boundary splits a text",
+       longLine + "after needle\n", "needle",
+       {kFile, Begin(4), Black(a596 + "nee"), Black("dle" + std::string(596, 'b')),
+        Black(std::string(301, 'b')), Blue("after needle"), kEnd}},
+      {"lines of 598 and 599 characters before a match",
+       "x\n" + std::string(598, 'a') + "\n" + std::string(599, 'b') + "\nneedle\n", "needle",
+       {kFile, Begin(5), Black("x"), Black(std::string(598, 'a')), Black(std::string(599, 'b')),
+        Black(""), Blue("needle"), kEnd}},
+      {"carriage returns are dropped", "one\r\ntwo needle\r\nthree\r\n", "needle",
+       {kFile, Begin(2), Black("one"), Blue("two needle"), Black("three"), kEnd}},
+      {"a lone carriage return does not end a line", "one\rtwo needle\rthree\n", "needle",
+       {kFile, Begin(1), Blue("onetwo needlethree"), kEnd}},
+      {"a carriage return inside the text is dropped before the test", "nee\r\rdle\n", "needle",
+       {kFile, Begin(1), Blue("needle"), kEnd}},
+      {"ctrl-z ends the file", "a needle\nb\x1a needle\nc needle\n", "needle",
+       {kFile, Begin(1), Blue("a needle"), Black("b"), kEnd}},
+      {"text after a nul is neither tested nor shown",
+       Bytes("ab\0needle\nneedle\0xyz\nq\0needle\n"), "needle",
+       {kFile, Begin(2), Black("ab"), Blue("needle"), Black("q"), kEnd}},
+      {"a text ending in a line feed matches scanned lines only", "xb\nyb\n", "b\n",
+       {kFile, Begin(1), Blue("xb"), Black("yb"), kEnd}},
+      {"a text across lines is not found", "nee\ndle\n", "nee\ndle", {}},
+  };
+}
+
+TEST(TextSearch, FramesAreWhatTheLineByLineSearchWrites) {
+  for (const FrameCase& c : FrameCases()) {
+    EXPECT_EQ(ModelTextSearch(c.bytes, c.text), c.expected) << "model: " << c.name;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(Search(c.bytes, c.text, blockSize), c.expected)
+          << c.name << ", block size " << blockSize;
+    }
+  }
+}
+
+TEST(TextSearch, SearchFileRefusesWhatIsNotARegularFile) {
+  TempTree tree;
+  TextSearch search("needle");
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchFile(tree.AddDir("folder needle"), sink), TextSearchOutcome::NotOpened);
+  EXPECT_EQ(search.SearchFile(tree.AddFifo("pipe"), sink), TextSearchOutcome::NotOpened);
+  EXPECT_EQ(search.SearchFile(tree.Path("missing"), sink), TextSearchOutcome::NotOpened);
+  EXPECT_TRUE(sink.Events.empty());
+
+  const std::string bytes = NumberedLines(30, {3, 25});
+  EXPECT_EQ(search.SearchFile(tree.AddFile("a.txt", bytes), sink), TextSearchOutcome::Searched);
+  EXPECT_EQ(sink.Events, ModelTextSearch(bytes, "needle"));
+}
+
+TEST(TextSearch, QuitStopsAtOnceAndWritesNothingMore) {
+  const std::string bytes = NumberedLines(400, {7, 150, 151, 300, 399});
+  const Events all = ModelTextSearch(bytes, "needle");
+  for (const std::size_t blockSize : {64, 4096}) {
+    RecordingTextSink counting;
+    TextSearch search("needle", blockSize);
+    MemoryByteSource whole(bytes);
+    ASSERT_EQ(search.SearchSource(whole, counting), TextSearchOutcome::Searched);
+    // Asked after each block read, so a long file without a match still
+    // notices a close.
+    EXPECT_GE(counting.Questions, bytes.size() / blockSize);
+
+    for (std::size_t answeredNo = 0; answeredNo < counting.Questions; ++answeredNo) {
+      RecordingTextSink sink(answeredNo);
+      MemoryByteSource source(bytes);
+      EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Quit);
+      ASSERT_FALSE(sink.Events.empty());
+      EXPECT_EQ(sink.Events.back(), kQuitEvent) << "nothing is written after the answer";
+      // What was written is the start of the whole output, in whole frames.
+      const std::size_t written = sink.Events.size() - 1;
+      ASSERT_LE(written, all.size());
+      EXPECT_TRUE(std::equal(all.begin(), all.begin() + written, sink.Events.begin()));
+      if (written < all.size()) {
+        EXPECT_TRUE(all[written] == kFile || all[written].starts_with("navy \t--- BEGIN"))
+            << "block size " << blockSize << ", quit after " << answeredNo << " questions";
+      }
+    }
+  }
+}
+
+TEST(TextSearch, ReadErrorKeepsTheFramesAlreadyWritten) {
+  const std::string bytes = NumberedLines(40, {5, 35});
+  MemoryByteSource source(bytes, 64, bytes.find("line 30"));
+  TextSearch search("needle", 64);
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+  EXPECT_EQ(sink.Events, ModelTextSearch(bytes.substr(0, bytes.find("line 30") / 64 * 64), "needle"));
+}
+
+// Files over a small alphabet with long runs reach every corner: pieces of
+// 599, carriage returns across block edges, NULs before and inside a text,
+// frames that overlap, a Ctrl-Z anywhere.
+std::string RandomFile(std::mt19937& random) {
+  static const char kAlphabet[] = {'a', 'A', 'b', '\n', '\r', '\0', 26};
+  std::uniform_int_distribution<int> runCount(0, 60);
+  std::uniform_int_distribution<int> pick(0, 5);  // Ctrl-Z apart: it ends the file
+  std::geometric_distribution<int> shortRun(0.3);
+  std::uniform_int_distribution<int> longRun(500, 1300);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string bytes;
+  for (int runs = runCount(random); runs > 0; --runs) {
+    const char c = percent(random) == 0 ? kAlphabet[6] : kAlphabet[pick(random)];
+    const int length = percent(random) < 4 ? longRun(random) : 1 + shortRun(random);
+    bytes.append(static_cast<std::size_t>(length), c);
+  }
+  return bytes;
+}
+
+std::string RandomText(std::mt19937& random) {
+  static const char kAlphabet[] = {'a', 'A', 'b', 'b', 'a', '\n', '\0', '\r'};
+  std::uniform_int_distribution<int> pick(0, 7);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::geometric_distribution<int> extra(0.5);
+  std::size_t length = 1 + static_cast<std::size_t>(extra(random));
+  if (percent(random) < 3) length = 598 + static_cast<std::size_t>(percent(random) % 4);
+  if (percent(random) < 2) length = 0;
+  std::string text;
+  while (text.size() < length) text += kAlphabet[percent(random) < 90 ? pick(random) % 5 : pick(random)];
+  return text;
+}
+
+TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 400; ++round) {
+    const std::string bytes = RandomFile(random);
+    const std::string text = RandomText(random);
+    const Events expected = ModelTextSearch(bytes, text);
+    for (const std::size_t blockSize : kBlockSizes) {
+      ASSERT_EQ(Search(bytes, text, blockSize), expected)
+          << "round " << round << ", block size " << blockSize << ", text size " << text.size();
+    }
+    ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
+  }
+}
+
+TEST(TextSearch, LargeFileAcrossManyBlocksGivesWhatTheLineByLineSearchGives) {
+  std::mt19937 random(7);
+  std::string bytes;
+  while (bytes.size() < 3 * TextStream::kDefaultBlockSize) bytes += RandomFile(random);
+  std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');  // the whole file, to its end
+  for (const char* text : {"ab", "aaaa", "b\n", "Ba"}) {
+    const Events expected = ModelTextSearch(bytes, text);
+    for (const std::size_t blockSize : {std::size_t{601}, TextStream::kDefaultBlockSize}) {
+      ASSERT_EQ(Search(bytes, text, blockSize), expected) << text << ", block size " << blockSize;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarrix

@@ -1,0 +1,59 @@
+// The fast text search against the line-by-line model. The first three bytes
+// choose the search text's length, the block size and the size of the
+// source's reads; the search text follows, and the rest is the file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text_search.h"
+#include "tests/support/text_search_model.h"
+
+namespace {
+
+using quarrix::TextSearch;
+using quarrix::TextSearchOutcome;
+using quarrix::TextStream;
+using quarrix::testing::MemoryByteSource;
+using quarrix::testing::ModelTextSearch;
+using quarrix::testing::RecordingTextSink;
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 16, 64, 599, 600, 601, 4096,
+                                       TextStream::kDefaultBlockSize};
+
+void Report(const char* what, const std::vector<std::string>& events) {
+  std::fprintf(stderr, "%s (%zu events):\n", what, events.size());
+  for (const std::string& event : events) std::fprintf(stderr, "  [%s]\n", event.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  // Short texts are the ones that match; a few lengths around the longest
+  // line try the edge where a text can no longer fit in one.
+  std::size_t textSize = data[0] < 250 ? data[0] % 8 : 597 + (data[0] - 250);
+  const std::size_t blockSize = kBlockSizes[data[1] % std::size(kBlockSizes)];
+  const std::size_t maxChunk = data[2] < 128 ? static_cast<std::size_t>(-1) : 1 + data[2] % 64;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  if (textSize > rest.size()) textSize = rest.size();
+  const std::string_view text = rest.substr(0, textSize);
+  const std::string_view file = rest.substr(textSize);
+
+  TextSearch search(text, blockSize);
+  MemoryByteSource source(file, maxChunk);
+  RecordingTextSink sink;
+  const TextSearchOutcome outcome = search.SearchSource(source, sink);
+  const std::vector<std::string> expected = ModelTextSearch(file, text);
+  if (outcome != TextSearchOutcome::Searched || sink.Events != expected) {
+    std::fprintf(stderr, "mismatch: block size %zu, reads of %zu, text of %zu bytes\n", blockSize,
+                 maxChunk, text.size());
+    Report("expected", expected);
+    Report("got", sink.Events);
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,128 @@
+#include "tests/support/text_search_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace quarrix::testing {
+namespace {
+
+constexpr std::size_t kReadBufferSize = 600;
+constexpr std::size_t kRingSlots = 5;
+constexpr std::size_t kLinesAfter = 4;
+
+std::string UpperCased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// What the C string in the read buffer holds: the line up to its first NUL.
+std::string CString(const std::string& line) { return std::string(line.c_str()); }
+
+std::string WithoutLineFeed(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+bool Contains(const std::string& text, const std::string& upperNeedle) {
+  return UpperCased(text).find(upperNeedle) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> ModelTextModeLines(std::string_view fileBytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : fileBytes) {
+    if (c == 26) break;     // Ctrl-Z: the end of the file in text mode
+    if (c == 13) continue;  // carriage returns are dropped
+    line += c;
+    if (c == '\n' || line.size() == kReadBufferSize - 1) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string DescribeFrameLine(std::string_view text, PaneColor color) {
+  std::string name = color == clNavy    ? "navy"
+                     : color == clBlue  ? "blue"
+                     : color == clBlack ? "black"
+                                        : "other";
+  return name.append(" ").append(text);
+}
+
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText) {
+  const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
+  const std::string needle = UpperCased(searchText);
+  std::vector<std::string> events;
+
+  std::size_t nextRead = 0;
+  const auto readLine = [&](std::string& line) {
+    if (nextRead == lines.size()) return false;
+    line = lines[nextRead++];
+    return true;
+  };
+
+  std::array<std::string, kRingSlots> ring;
+  std::size_t writePosition = 0;
+  std::size_t filledSlots = 0;
+  std::uint64_t lineCounter = 0;
+  bool fileLineWritten = false;
+  std::string line;
+  while (readLine(line)) {
+    ++lineCounter;
+    const std::size_t current = writePosition;
+    ring[current] = line;
+    writePosition = (writePosition + 1) % kRingSlots;
+    filledSlots = std::min(filledSlots + 1, kRingSlots);
+    // The scan tests the line with its line feed.
+    if (!Contains(CString(line), needle)) continue;
+
+    if (!fileLineWritten) {
+      events.emplace_back(kFileLineEvent);
+      fileLineWritten = true;
+    }
+    events.push_back(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(lineCounter), clNavy));
+    for (std::size_t i = 0; i < kRingSlots; ++i) {
+      const std::size_t slot = (writePosition + i) % kRingSlots;
+      if (slot >= filledSlots) continue;  // not yet read from this file: shown as nothing
+      events.push_back(DescribeFrameLine("\t\t" + WithoutLineFeed(CString(ring[slot])),
+                                         slot == current ? clBlue : clBlack));
+    }
+    for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
+      ++lineCounter;
+      const std::string text = WithoutLineFeed(CString(line));
+      events.push_back(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack));
+    }
+    events.push_back(DescribeFrameLine("\t--- END", clNavy));
+  }
+  return events;
+}
+
+bool RecordingTextSink::QuitRequested() {
+  ++Questions;
+  if (Questions <= questionsBeforeQuit_) return false;
+  if (Questions == questionsBeforeQuit_ + 1) Events.emplace_back(kQuitEvent);
+  return true;
+}
+
+ssize_t MemoryByteSource::Read(char* buffer, std::size_t size) {
+  if (failed_) return -1;
+  const std::size_t count = std::min({size, maxChunk_, bytes_.size() - position_});
+  if (failAt_ < position_ + std::max<std::size_t>(count, 1)) {
+    failed_ = true;
+    return -1;
+  }
+  if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
+  position_ += count;
+  return static_cast<ssize_t>(count);
+}
+
+}  // namespace quarrix::testing

@@ -1,0 +1,75 @@
+#pragma once
+// A plain reference for the text reader and the text search, written for
+// clarity and never for speed: 600-byte text-mode reads one character at a
+// time, and the line-by-line search with its five-slot ring. The fast code in
+// the engine must produce exactly what these produce.
+//
+// Sink events are compared as text, one line per event:
+//   "FileLine"
+//   "navy \t--- BEGIN Line 7", "black \t\tsome line", "blue \t\tthe match"
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "engine/text_attributes.h"
+#include "engine/text_search.h"
+#include "engine/text_stream.h"
+
+namespace quarrix::testing {
+
+// The lines that fgets(buffer, 600) on a file opened in text mode delivers,
+// each as the buffer holds it before the NUL fgets adds (so a line may itself
+// hold NUL characters).
+std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
+
+// The sink events of the text search over a file's bytes, with no quit
+// request.
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText);
+
+std::string DescribeFrameLine(std::string_view text, PaneColor color);
+inline constexpr std::string_view kFileLineEvent = "FileLine";
+inline constexpr std::string_view kQuitEvent = "Quit";
+
+// Records every event as one line of text. QuitRequested answers false for
+// the first questionsBeforeQuit questions and true from then on, recording
+// kQuitEvent when it first answers true.
+class RecordingTextSink : public TextSearchSink {
+ public:
+  explicit RecordingTextSink(std::size_t questionsBeforeQuit = static_cast<std::size_t>(-1))
+      : questionsBeforeQuit_(questionsBeforeQuit) {}
+
+  void FileLine() override { Events.emplace_back(kFileLineEvent); }
+  void FrameLine(std::string_view text, PaneColor color) override {
+    Events.push_back(DescribeFrameLine(text, color));
+  }
+  bool QuitRequested() override;
+
+  std::vector<std::string> Events;
+  std::size_t Questions = 0;
+
+ private:
+  std::size_t questionsBeforeQuit_;
+};
+
+// Bytes in memory, handed out at most maxChunk at a time; the read that
+// would pass failAt (if set) fails with -1 instead, and so does every read
+// after it.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string_view bytes, std::size_t maxChunk = static_cast<std::size_t>(-1),
+                            std::size_t failAt = static_cast<std::size_t>(-1))
+      : bytes_(bytes), maxChunk_(maxChunk), failAt_(failAt) {}
+
+  ssize_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t maxChunk_;
+  std::size_t failAt_;
+  std::size_t position_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace quarrix::testing
