@@ -1,0 +1,47 @@
+#include "cli/output_buffer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace quarrix {
+namespace {
+
+[[noreturn]] void EndForClosedReader() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  _exit(128 + SIGPIPE);  // only if SIGPIPE is blocked
+}
+
+}  // namespace
+
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
+  pending_.reserve(capacity + capacity / 4);
+}
+
+void OutputBuffer::Append(std::string_view bytes) {
+  pending_.append(bytes);
+  Commit();
+}
+
+void OutputBuffer::Commit() {
+  if (pending_.size() >= capacity_) Flush();
+}
+
+void OutputBuffer::Flush() {
+  std::size_t written = 0;
+  while (failure_ == 0 && written < pending_.size()) {
+    const ssize_t result = ::write(fd_, pending_.data() + written, pending_.size() - written);
+    if (result >= 0) {
+      written += static_cast<std::size_t>(result);
+    } else if (errno == EPIPE) {
+      EndForClosedReader();
+    } else if (errno != EINTR) {
+      failure_ = errno;
+    }
+  }
+  pending_.clear();
+}
+
+}  // namespace quarrix

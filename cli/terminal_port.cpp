@@ -1,0 +1,99 @@
+#include "cli/terminal_port.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace quarrix {
+namespace {
+
+constexpr std::string_view kMessagePrefix = "quarrix-find: ";
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t result = ::write(fd, bytes.data(), bytes.size());
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(result));
+  }
+}
+
+}  // namespace
+
+TerminalPort::TerminalPort(OutputBuffer& output, ProgressLine* progress, int errorFd,
+                           const PrinterSettings& settings)
+    : output_(output), progress_(progress), errorFd_(errorFd), settings_(settings) {}
+
+void TerminalPort::AppendLine(std::string_view text, const TextAttributes& attributes,
+                              LineRole role) {
+  std::lock_guard lock(mutex_);
+  if (role == LineRole::Result) foundAnything_ = true;
+  if (outputFailed_) return;
+  std::string& line = output_.Pending();
+  const std::string color =
+      settings_.Color ? ColorSequence(attributes, kDefaultAttributes.Size) : std::string();
+  line += color;
+  if (settings_.Terminal) {
+    AppendEscaped(line, text, settings_.Controls);
+  } else {
+    line += text;
+  }
+  if (!color.empty()) line += kColorReset;
+  line += '\n';
+  if (settings_.Terminal) {
+    // The line shares the screen with the progress line.
+    if (progress_ != nullptr) progress_->Yield();
+    output_.Flush();
+  } else {
+    output_.Commit();
+  }
+  CheckOutput();
+}
+
+void TerminalPort::ShowStatusText(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (progress_ != nullptr) progress_->Show(text);
+}
+
+void TerminalPort::ShowError(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  errorShown_ = true;
+  ShowMessage(message);
+}
+
+void TerminalPort::Tick() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock.owns_lock() && progress_ != nullptr) progress_->Tick();
+}
+
+void TerminalPort::Finish() {
+  std::lock_guard lock(mutex_);
+  output_.Flush();
+  if (progress_ != nullptr) progress_->Clear();
+  CheckOutput();
+}
+
+void TerminalPort::ShowMessage(std::string_view message) {
+  // Lines printed so far come first, as they came first in the run.
+  output_.Flush();
+  if (progress_ != nullptr) progress_->Yield();
+  std::string text(kMessagePrefix);
+  if (settings_.ErrorTerminal) {
+    AppendEscaped(text, message, settings_.Controls);
+  } else {
+    text += message;
+  }
+  text += '\n';
+  WriteAll(errorFd_, text);
+}
+
+void TerminalPort::CheckOutput() {
+  if (outputFailed_ || output_.FailureCode() == 0) return;
+  outputFailed_ = true;
+  errorShown_ = true;
+  ShowMessage(std::string("write error: ") + std::strerror(output_.FailureCode()));
+}
+
+}  // namespace quarrix

@@ -1,0 +1,81 @@
+#pragma once
+// TerminalPort: the search window's pane, status bar and error box, as a
+// terminal program has them. Pane lines go to standard output, one per
+// line; the status text goes to a progress line on standard error; an error
+// the window would show in its box goes to standard error as
+// "quarrix-find: MESSAGE".
+//
+// Threads: the port calls come one at a time, from whichever thread carries
+// out the worker's hand-overs (quarrix-find has them carried out on the
+// worker's own thread). Tick() and the queries may come from another thread
+// meanwhile; neither ever waits for a port call, which may be blocked on a
+// full pipe.
+#include <atomic>
+#include <mutex>
+#include <string_view>
+
+#include "cli/line_style.h"
+#include "cli/output_buffer.h"
+#include "cli/progress_line.h"
+#include "engine/window_port.h"
+
+namespace quarrix {
+
+struct PrinterSettings {
+  bool Color = false;
+  // Standard output is a terminal: controls made visible, and each line
+  // shown as soon as it is written.
+  bool Terminal = false;
+  // Standard error is a terminal: controls in messages made visible.
+  bool ErrorTerminal = false;
+  ControlSet Controls = ControlSet::Utf8;
+};
+
+class TerminalPort final : public WindowPort {
+ public:
+  // progress: the progress line, or nullptr when there is none to show.
+  // errorFd: where messages go (standard error).
+  TerminalPort(OutputBuffer& output, ProgressLine* progress, int errorFd,
+               const PrinterSettings& settings);
+
+  void AppendLine(std::string_view text, const TextAttributes& attributes,
+                  LineRole role) override;
+  void ScrollCaretIntoView() override {}
+  void ScrollLineUp() override {}
+  void ShowStatusText(std::string_view text) override;
+  void SetAnimationActive(bool) override {}
+  void SetBusyCursor(bool) override {}
+  void ShowError(std::string_view message) override;
+  TextAttributes DefaultAttributes() override { return kDefaultAttributes; }
+
+  // Gives a waiting status text its turn on the progress line, unless a
+  // port call is under way.
+  void Tick();
+  // Writes out what is buffered and takes the progress line away; reports a
+  // failed write of standard output. Once the worker has gone quiet.
+  void Finish();
+
+  // A result line (not a summary line) was printed: a listing listed an
+  // entry, or a text search found the text.
+  bool FoundAnything() const { return foundAnything_; }
+  bool ErrorShown() const { return errorShown_; }
+  // Standard output failed; the run is worth nothing more.
+  bool OutputFailed() const { return outputFailed_; }
+
+  static constexpr TextAttributes kDefaultAttributes{clBlack, 8};
+
+ private:
+  void ShowMessage(std::string_view message);
+  void CheckOutput();
+
+  std::mutex mutex_;  // one port call (or tick) at a time
+  OutputBuffer& output_;
+  ProgressLine* progress_;
+  int errorFd_;
+  PrinterSettings settings_;
+  std::atomic<bool> foundAnything_{false};
+  std::atomic<bool> errorShown_{false};
+  std::atomic<bool> outputFailed_{false};
+};
+
+}  // namespace quarrix
