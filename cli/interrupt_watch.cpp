@@ -1,0 +1,79 @@
+#include "cli/interrupt_watch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+namespace quarrix {
+namespace {
+
+std::atomic<int> interruptCount{0};
+// The pipe from the handler to the watcher: [0] read, [1] write.
+int wakePipe[2] = {-1, -1};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
+
+extern "C" void CountInterrupt(int) {
+  const int savedErrno = errno;
+  interruptCount.fetch_add(1);
+  const char byte = 'i';
+  // The write end does not block: a full pipe already holds a wake.
+  [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void SetInterruptAction(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick)
+    : wake_(std::move(wake)), tick_(tick) {
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  interruptCount.store(0);
+  watcher_ = std::thread([this] { Watch(); });
+  SetInterruptAction(CountInterrupt);
+}
+
+InterruptWatch::~InterruptWatch() {
+  SetInterruptAction(SIG_DFL);
+  stopping_.store(true);
+  const char byte = 's';
+  [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  watcher_.join();
+  ::close(wakePipe[0]);
+  ::close(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+}
+
+int InterruptWatch::Count() const { return interruptCount.load(); }
+
+void InterruptWatch::LetNextInterruptKill() { SetInterruptAction(SIG_DFL); }
+
+void InterruptWatch::Watch() {
+  const int timeout = tick_.count() > 0 ? static_cast<int>(tick_.count()) : -1;
+  while (!stopping_.load()) {
+    pollfd readable{wakePipe[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, timeout);
+    if (ready > 0) {
+      char drained[64];
+      while (::read(wakePipe[0], drained, sizeof drained) > 0) {
+      }
+    }
+    if (stopping_.load()) break;
+    if (ready >= 0) wake_();
+  }
+}
+
+}  // namespace quarrix
