@@ -1,0 +1,155 @@
+#include "ui/result_pane.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTimerEvent>
+
+#include "engine/exception.h"
+#include "ui/pane_text.h"
+
+namespace {
+
+// The view catches up at about screen rate and spends at most part of each
+// turn on it, so the window keeps answering while a search pours out lines.
+constexpr int kCatchUpIntervalMs = 25;
+constexpr int kCatchUpBudgetMs = 10;
+// Past this many queued lines an append catches up on the spot: the worker
+// then waits a little longer, but the queue (and the last catch-up of a run)
+// stays short.
+constexpr std::size_t kQueuedHighWater = 4096;
+// How many lines go in between two looks at the clock.
+constexpr int kLinesPerClockCheck = 64;
+
+QColor ColorOf(quarrix::PaneColor color) { return QColor(color.Red, color.Green, color.Blue); }
+
+}  // namespace
+
+ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setUndoRedoEnabled(false);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Half an inch, the usual tab stop of a rich-text view.
+  setTabStopDistance(logicalDpiX() / 2.0);
+}
+
+void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
+                            quarrix::LineRole role) {
+  const auto size = static_cast<qsizetype>(text.size());
+  if (role == quarrix::LineRole::Result &&
+      (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
+    throw quarrix::Exception("The result pane is full");
+  }
+  queued_.push_back(QueuedLine{std::string(text), attributes});
+  ++lineCount_;
+  characters_ += size;
+  if (role == quarrix::LineRole::Result) ++resultLines_;
+
+  if (queued_.size() >= kQueuedHighWater) {
+    CatchUpFor(kCatchUpBudgetMs);
+  }
+  if (!queued_.empty() && !catchUpTimer_.isActive()) {
+    catchUpTimer_.start(kCatchUpIntervalMs, Qt::PreciseTimer, this);
+  }
+}
+
+void ResultPane::CatchUp() { CatchUpFor(-1); }
+
+void ResultPane::ClearLines() {
+  queued_.clear();
+  catchUpTimer_.stop();
+  clear();
+  documentEmpty_ = true;
+  scrollToEndPending_ = false;
+  lineCount_ = 0;
+  resultLines_ = 0;
+  characters_ = 0;
+}
+
+quarrix::TextAttributes ResultPane::DefaultAttributes() const {
+  return quarrix::TextAttributes{quarrix::clBlack, QFontInfo(font()).pointSize()};
+}
+
+void ResultPane::copy() {
+  CatchUp();
+  QPlainTextEdit::copy();
+}
+
+void ResultPane::selectAll() {
+  CatchUp();
+  QPlainTextEdit::selectAll();
+}
+
+void ResultPane::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != catchUpTimer_.timerId()) {
+    QPlainTextEdit::timerEvent(event);
+    return;
+  }
+  CatchUpFor(kCatchUpBudgetMs);
+  if (queued_.empty()) catchUpTimer_.stop();
+}
+
+void ResultPane::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) CatchUp();
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
+  CatchUp();
+  QPlainTextEdit::contextMenuEvent(event);
+}
+
+void ResultPane::CatchUpFor(int budgetMs) {
+  if (!queued_.empty()) {
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    int sinceClockCheck = 0;
+    while (!queued_.empty()) {
+      const QueuedLine& line = queued_.front();
+      const QTextCharFormat& format = FormatFor(line.Attributes);
+      if (documentEmpty_) {
+        end.setBlockCharFormat(format);
+        documentEmpty_ = false;
+      } else {
+        end.insertBlock(QTextBlockFormat(), format);
+      }
+      end.insertText(ShownText(line.Text), format);
+      queued_.pop_front();
+      if (budgetMs >= 0 && ++sinceClockCheck == kLinesPerClockCheck) {
+        sinceClockCheck = 0;
+        if (clock.elapsed() >= budgetMs) break;
+      }
+    }
+    end.endEditBlock();
+  }
+  if (scrollToEndPending_) {
+    scrollToEndPending_ = false;
+    // The caret goes to the end, which gives up any selection; the view then
+    // shows the newest line as its bottom line.
+    QTextCursor caret(document());
+    caret.movePosition(QTextCursor::End);
+    setTextCursor(caret);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  }
+}
+
+const QTextCharFormat& ResultPane::FormatFor(const quarrix::TextAttributes& attributes) {
+  if (!lastFormatValid_ || !(attributes == lastAttributes_)) {
+    lastFormat_ = QTextCharFormat();
+    lastFormat_.setForeground(ColorOf(attributes.Color));
+    lastFormat_.setFontPointSize(attributes.Size);
+    lastAttributes_ = attributes;
+    lastFormatValid_ = true;
+  }
+  return lastFormat_;
+}
