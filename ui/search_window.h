@@ -1,0 +1,104 @@
+#pragma once
+// Tfrm_dax: the search window, in which one search is described, started,
+// stopped and read. It never searches itself: Search copies its controls into
+// its worker (SearchThread) and wakes it; the worker writes into the result
+// pane and the status bar through the window's port, on this window's thread.
+#include <QWidget>
+
+#include <memory>
+
+#include "engine/search_criteria.h"
+#include "ui/folder_picker.h"
+
+namespace quarrix {
+class ThreadDir;
+class WindowPort;
+}  // namespace quarrix
+
+class FindFileAnimation;
+class HandOverPump;
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTimeEdit;
+class QToolButton;
+class ResultPane;
+class SearchWindowPort;
+
+class Tfrm_dax : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Tfrm_dax(QWidget* parent = nullptr);
+  ~Tfrm_dax() override;
+
+  // What the worker's OwnerWindow points at.
+  quarrix::WindowPort& Port();
+
+  // Event handlers.
+  void FormCreate();
+  void SpeedButtonSearchClick();
+  void SpeedButtonDirClick();
+  // Key is Qt's key code; modifiers are not looked at.
+  void EditSearchKeyDown(int Key);
+  void FormKeyDown(int Key);
+  void FormResize();
+  void FormClose();
+
+  // Controls, children of the window.
+  QFrame* Panel1 = nullptr;
+  QToolButton* SpeedButtonSearch = nullptr;
+  QLabel* Label1 = nullptr;
+  QToolButton* SpeedButtonDir = nullptr;
+  QLineEdit* EditSearch = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* EditTextSearch = nullptr;
+  QFrame* PanelOptions = nullptr;
+  FindFileAnimation* Animate1 = nullptr;
+  QCheckBox* cb_subdir = nullptr;
+  QCheckBox* CheckBoxDateTimeSearch = nullptr;
+  QLabel* Label3 = nullptr;
+  QDateEdit* DateTimePickerBeg = nullptr;
+  QLabel* Label4 = nullptr;
+  QDateEdit* DateTimePickerEnd = nullptr;
+  QLabel* Label5 = nullptr;
+  QTimeEdit* DateTimePickerTimeBeg = nullptr;
+  QLabel* Label6 = nullptr;
+  QTimeEdit* DateTimePickerTimeEnd = nullptr;
+  QFrame* Panel2 = nullptr;
+  ResultPane* RichEditSearch = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+
+  // The window's own worker, created by FormCreate and never replaced.
+  quarrix::ThreadDir* SearchThread = nullptr;
+
+  // How SpeedButtonDirClick asks for a folder.
+  FolderPicker ChooseFolder = ChooseFolderWithDialog;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Key preview: sees each key before the focused control does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The stored form: every control with its properties (search_window_form.cpp).
+  void CreateControls();
+  void SetTabOrder();
+  void PreviewKeysOfEveryControl();
+  // Places the aligned controls (top, right, fill, bottom) for the current size.
+  void AlignControls();
+  quarrix::SearchCriteria CriteriaFromControls() const;
+
+  // The port outlives the worker: members go in reverse order.
+  std::unique_ptr<SearchWindowPort> port_;
+  std::unique_ptr<quarrix::ThreadDir> ownedSearchThread_;
+  HandOverPump* pump_ = nullptr;
+  // The close handshake: under way (a dialog it shows may run the event
+  // loop, which must not start a second one), and done.
+  bool closing_ = false;
+  bool closed_ = false;
+};

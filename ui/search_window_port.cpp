@@ -1,0 +1,46 @@
+#include "ui/search_window_port.h"
+
+#include <QStatusBar>
+
+#include "ui/busy_cursor.h"
+#include "ui/error_display.h"
+#include "ui/find_file_animation.h"
+#include "ui/pane_text.h"
+#include "ui/result_pane.h"
+
+SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,
+                                   FindFileAnimation& animation)
+    : window_(window), pane_(pane), statusBar_(statusBar), animation_(animation) {}
+
+void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
+                                  quarrix::LineRole role) {
+  pane_.AppendLine(text, attributes, role);
+}
+
+void SearchWindowPort::ScrollCaretIntoView() { pane_.RequestScrollToEnd(); }
+
+// The pane keeps no empty line below the last one, so scrolling the caret
+// into view already leaves the newest line at the bottom of the view, which
+// is what this second step is for.
+void SearchWindowPort::ScrollLineUp() {}
+
+void SearchWindowPort::ShowStatusText(std::string_view text) {
+  statusBar_.showMessage(ShownText(text));
+}
+
+void SearchWindowPort::SetAnimationActive(bool active) {
+  pane_.CatchUp();
+  animation_.SetActive(active);
+}
+
+void SearchWindowPort::SetBusyCursor(bool busy) {
+  pane_.CatchUp();
+  SetApplicationBusyCursor(busy);
+}
+
+void SearchWindowPort::ShowError(std::string_view message) {
+  pane_.CatchUp();
+  ShowErrorMessage(&window_, ShownText(message));
+}
+
+quarrix::TextAttributes SearchWindowPort::DefaultAttributes() { return pane_.DefaultAttributes(); }

@@ -1,0 +1,35 @@
+#pragma once
+// The search window as its worker sees it. The worker's HandOver calls these
+// on the window's thread while the worker waits, so they touch the widgets
+// directly. Each effect that could let the user see the pane (the error box,
+// the busy cursor and the animation, which mark a run's start and end) first
+// brings the pane's view up to date, so what the user sees happens in the
+// order the worker wrote it.
+#include "engine/window_port.h"
+
+class FindFileAnimation;
+class QStatusBar;
+class QWidget;
+class ResultPane;
+
+class SearchWindowPort final : public quarrix::WindowPort {
+ public:
+  SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,
+                   FindFileAnimation& animation);
+
+  void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
+                  quarrix::LineRole role) override;
+  void ScrollCaretIntoView() override;
+  void ScrollLineUp() override;
+  void ShowStatusText(std::string_view text) override;
+  void SetAnimationActive(bool active) override;
+  void SetBusyCursor(bool busy) override;
+  void ShowError(std::string_view message) override;
+  quarrix::TextAttributes DefaultAttributes() override;
+
+ private:
+  QWidget& window_;
+  ResultPane& pane_;
+  QStatusBar& statusBar_;
+  FindFileAnimation& animation_;
+};
