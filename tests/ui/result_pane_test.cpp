@@ -1,0 +1,234 @@
+// What the result pane shows: names and lines byte for byte, colours and
+// sizes, the view kept at the newest line, a full pane, and an error shown in
+// the middle of a run.
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+
+#include "engine/exception.h"
+#include "engine/thread_dir.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/result_pane.h"
+#include "ui/search_window.h"
+
+using namespace quarrix::ui_testing;
+
+namespace {
+
+QTextCharFormat FormatOf(const QTextBlock& block) { return block.begin().fragment().charFormat(); }
+
+}  // namespace
+
+class ResultPaneTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void NamesShownAsTheFileSystemHasThem_data();
+  void NamesShownAsTheFileSystemHasThem();
+  void Latin1LineShownByteByByte();
+  void ColoursAndSizesReachTheView();
+  void NewestLineStaysAtTheBottomOfTheView();
+  void CopyAndSelectAllSeeEveryLine_data();
+  void CopyAndSelectAllSeeEveryLine();
+  void FullPaneRefusesResultsButTakesSummaries_data();
+  void FullPaneRefusesResultsButTakesSummaries();
+  void ErrorMidRunIsShownThenRunEndsHalted();
+};
+
+void ResultPaneTest::NamesShownAsTheFileSystemHasThem_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("looks like markup") << QByteArray("<b>x<br>.txt") << "<b>x<br>.txt";
+  QTest::newRow("entity") << QByteArray("a&lt;b.txt") << "a&lt;b.txt";
+  QTest::newRow("utf-8") << QByteArray("\xc3\xa9t\xc3\xa9.txt") << QString::fromUtf8("été.txt");
+  QTest::newRow("latin-1") << QByteArray("\xe9t\xe9.txt") << QString::fromUtf8("été.txt");
+  QTest::newRow("newline") << QByteArray("two\nlines.txt")
+                           << QString("two") + QChar::LineSeparator + "lines.txt";
+}
+
+void ResultPaneTest::NamesShownAsTheFileSystemHasThem() {
+  QFETCH(QByteArray, name);
+  QFETCH(QString, shown);
+  quarrix::TempTree tree;
+  tree.AddFile(name.toStdString(), "12345");
+  auto window = OpenSearchWindow();
+  ClickSearch(*window, Spec(tree, "*"));
+  QVERIFY(WaitUntilIdle(*window));
+  const QStringList lines = PaneLines(*window);
+  QCOMPARE(lines.size(), 3);
+  QCOMPARE(lines.at(1), "  File : " + shown + " 5 Bytes");
+}
+
+void ResultPaneTest::Latin1LineShownByteByByte() {
+  quarrix::TempTree tree;
+  tree.AddFile("menu.txt", "tea\ncaf\xe9 au lait\ncr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65\n");
+  auto window = OpenSearchWindow();
+  ClickSearch(*window, Spec(tree, "*.txt"), "e");
+  QVERIFY(WaitUntilIdle(*window));
+  const QStringList lines = PaneLines(*window);
+  QVERIFY2(lines.contains(QString::fromUtf8("\t\tcaf\xc3\xa9 au lait")), qPrintable(lines.join('|')));
+  QVERIFY(lines.contains(QString::fromUtf8("\t\tcr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65")));
+  QVERIFY(!lines.join(QString()).contains(QChar::ReplacementCharacter));
+}
+
+void ResultPaneTest::ColoursAndSizesReachTheView() {
+  quarrix::TempTree tree;
+  tree.AddFile("a.txt", "one\nneedle\ntwo\n");
+  auto window = OpenSearchWindow();
+  const int size = window->RichEditSearch->DefaultAttributes().Size;
+
+  struct Expected {
+    QString text;
+    QColor color;
+    int pointSize;
+  };
+  ClickSearch(*window, Spec(tree, "*.txt"));
+  QVERIFY(WaitUntilIdle(*window));
+  const Expected listing[] = {{"<Directory> " + Spec(tree, ""), Qt::red, size},
+                              {"  File : a.txt 15 Bytes", Qt::black, size + 2},
+                              {"Found 1 file(s)", Qt::black, size}};
+  ClickSearch(*window, Spec(tree, "*.txt"), "needle");
+  QVERIFY(WaitUntilIdle(*window));
+  const Expected searching[] = {{"  File : a.txt 15 Bytes", Qt::black, size + 2},
+                                {"\t--- BEGIN Line 2", QColor(0, 0, 128), size},
+                                {"\t\tone", Qt::black, size},
+                                {"\t\tneedle", QColor(0, 0, 255), size},
+                                {"\t--- END", QColor(0, 0, 128), size}};
+  // The first run's lines went with the second start; check the second's.
+  for (const Expected& line : searching) {
+    const QTextBlock block = PaneBlock(*window, line.text);
+    QVERIFY2(block.isValid(), qPrintable(line.text));
+    QCOMPARE(FormatOf(block).foreground().color(), line.color);
+    QCOMPARE(qRound(FormatOf(block).fontPointSize()), line.pointSize);
+  }
+  ClickSearch(*window, Spec(tree, "*.txt"));
+  QVERIFY(WaitUntilIdle(*window));
+  for (const Expected& line : listing) {
+    const QTextBlock block = PaneBlock(*window, line.text);
+    QVERIFY2(block.isValid(), qPrintable(line.text));
+    QCOMPARE(FormatOf(block).foreground().color(), line.color);
+    QCOMPARE(qRound(FormatOf(block).fontPointSize()), line.pointSize);
+  }
+}
+
+void ResultPaneTest::NewestLineStaysAtTheBottomOfTheView() {
+  quarrix::TempTree tree;
+  const QString spec = AddFolders(tree, 30, 60);
+  auto window = OpenSearchWindow();
+  ClickSearch(*window, spec, {}, true);
+  QVERIFY(WaitForLines(*window, 200));
+  // The user scrolls up during the run; the next lines bring the view back.
+  window->RichEditSearch->CatchUp();
+  QScrollBar* scroll = window->RichEditSearch->verticalScrollBar();
+  QVERIFY(scroll->maximum() > 0);
+  scroll->setValue(0);
+  QVERIFY(WaitUntilIdle(*window));
+
+  QCOMPARE(scroll->value(), scroll->maximum());
+  QTextCursor end(window->RichEditSearch->document());
+  end.movePosition(QTextCursor::End);
+  QCOMPARE(window->RichEditSearch->textCursor().position(), end.position());
+  const QRect newest = window->RichEditSearch->cursorRect(end);
+  const int viewHeight = window->RichEditSearch->viewport()->height();
+  QVERIFY2(newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height(),
+           qPrintable(QString("line bottom %1 in a view %2 high").arg(newest.bottom()).arg(viewHeight)));
+}
+
+void ResultPaneTest::CopyAndSelectAllSeeEveryLine_data() {
+  QTest::addColumn<bool>("byKeys");
+  QTest::newRow("Select All, Copy") << false;
+  QTest::newRow("Ctrl+A, Ctrl+C") << true;
+}
+
+void ResultPaneTest::CopyAndSelectAllSeeEveryLine() {
+  QFETCH(bool, byKeys);
+  auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  // Appended as the worker appends, with no turn of the event loop after.
+  for (const char* text : {"first", "second", "third"}) {
+    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineRole::Result);
+    window->Port().ScrollCaretIntoView();
+  }
+  if (byKeys) {
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  } else {
+    pane.selectAll();
+    pane.copy();
+  }
+  QCOMPARE(QGuiApplication::clipboard()->text(), "first\nsecond\nthird");
+}
+
+void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries_data() {
+  QTest::addColumn<qsizetype>("lines");
+  QTest::addColumn<qsizetype>("characters");
+  QTest::newRow("line limit") << qsizetype(3) << qsizetype(1000);
+  QTest::newRow("character limit") << qsizetype(1000) << qsizetype(3 * 6);
+}
+
+void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
+  QFETCH(qsizetype, lines);
+  QFETCH(qsizetype, characters);
+  ResultPane pane;
+  pane.SetCapacity({lines, characters});
+  const auto attributes = pane.DefaultAttributes();
+  for (int i = 0; i < 3; ++i) pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  try {
+    pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+    QFAIL("a full pane took a further result line");
+  } catch (const quarrix::Exception& error) {
+    QCOMPARE(QString(error.what()), "The result pane is full");
+  }
+  pane.AppendLine("Process halted by user", attributes, quarrix::LineRole::Summary);
+  pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineRole::Summary);
+  pane.CatchUp();
+  QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)");
+  pane.ClearLines();
+  pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  QCOMPARE(pane.LineCount(), 1);
+}
+
+void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
+  quarrix::TempTree tree;
+  AddFolders(tree, 1, 20);
+  quarrix::TempTree busyTree;
+  const QString busySpec = AddFolders(busyTree, 50, 100);
+  auto window = OpenSearchWindow();
+  auto other = OpenSearchWindow();
+  window->RichEditSearch->SetCapacity({5, 1'000'000});
+
+  QString shownMessage;
+  qsizetype linesShownWithBox = -1;
+  bool otherBusyWithBox = false;
+  bool otherFinishedWithBox = false;
+  ModalBoxAnswer answer([&](const QString& text) {
+    shownMessage = text;
+    linesShownWithBox = window->RichEditSearch->document()->blockCount();
+    otherBusyWithBox = other->SearchThread->Busy;
+    // A modal box keeps every other window's worker going.
+    otherFinishedWithBox = WaitUntilIdle(*other);
+  });
+  ClickSearch(*other, busySpec, {}, true);
+  ClickSearch(*window, Spec(tree, "d0/*.txt"));
+  QVERIFY(WaitUntilIdle(*window));
+
+  QVERIFY(answer.Answered());
+  QCOMPARE(answer.Caption(), QCoreApplication::applicationName());
+  QCOMPARE(shownMessage, "The result pane is full.");
+  // Every line written before the failure was on screen with the message.
+  QCOMPARE(linesShownWithBox, 5);
+  QVERIFY(otherBusyWithBox);
+  QVERIFY(otherFinishedWithBox);
+  const QStringList lines = PaneLines(*window);
+  QCOMPARE(lines.size(), 7);
+  QCOMPARE(lines.at(5), "Process halted by user");
+  QCOMPARE(lines.at(6), "Found 4 file(s)");
+}
+
+QTEST_MAIN(ResultPaneTest)
+#include "result_pane_test.moc"

@@ -1,0 +1,216 @@
+// The form itself: geometry at every size, placement in the frame, the folder
+// picker, the tab order, the pickers' stored value, and the texts it shows.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "engine/date_time.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/error_display.h"
+#include "ui/find_file_animation.h"
+#include "ui/pane_text.h"
+#include "ui/result_pane.h"
+#include "ui/search_window.h"
+#include "ui/search_window_placement.h"
+
+using namespace quarrix::ui_testing;
+
+class SearchWindowFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void TextBoxesEndShortOfOptionsAtEverySize_data();
+  void TextBoxesEndShortOfOptionsAtEverySize();
+  void InitialClientWidthGivesTheFormsWidths();
+  void PlacedCentredButNeverAboveOrLeftOfTheArea_data();
+  void PlacedCentredButNeverAboveOrLeftOfTheArea();
+  void FolderGoesInFrontOfTheMask_data();
+  void FolderGoesInFrontOfTheMask();
+  void TabOrderFollowsTheForm();
+  void PickersStartAtTheStoredValue();
+  void AnimationLoopsOverItsFramesWhileActive();
+  void ErrorMessageGetsFullStop_data();
+  void ErrorMessageGetsFullStop();
+  void BytesShownAsUtf8OrLatin1_data();
+  void BytesShownAsUtf8OrLatin1();
+};
+
+void SearchWindowFormTest::TextBoxesEndShortOfOptionsAtEverySize_data() {
+  QTest::addColumn<QSize>("requested");
+  QTest::addColumn<QSize>("expected");
+  QTest::newRow("initial") << QSize(644, 421) << QSize(644, 421);
+  QTest::newRow("smallest") << QSize(551, 177) << QSize(551, 177);
+  QTest::newRow("below the smallest") << QSize(300, 100) << QSize(551, 177);
+  QTest::newRow("large") << QSize(1200, 800) << QSize(1200, 800);
+}
+
+void SearchWindowFormTest::TextBoxesEndShortOfOptionsAtEverySize() {
+  QFETCH(QSize, requested);
+  QFETCH(QSize, expected);
+  QMdiArea area;
+  area.resize(1400, 1000);
+  area.show();
+  auto* window = new Tfrm_dax;
+  QMdiSubWindow* child = AddSearchWindow(area, window);
+  child->show();
+  child->resize(requested);
+  QCOMPARE(child->size(), expected);
+
+  const QRect inside = window->Panel1->contentsRect();
+  QCOMPARE(window->PanelOptions->geometry().right(), inside.right());
+  QCOMPARE(window->PanelOptions->width(), 154);
+  for (QLineEdit* textBox : {window->EditSearch, window->EditTextSearch}) {
+    QCOMPARE(textBox->geometry().right() + 1 + 10, window->PanelOptions->x());
+  }
+  QCOMPARE(window->StatusBar1->geometry().bottom(), window->height() - 1);
+}
+
+void SearchWindowFormTest::InitialClientWidthGivesTheFormsWidths() {
+  Tfrm_dax window;
+  window.show();
+  window.resize(636, 394);
+  QCOMPARE(window.PanelOptions->x(), 481);
+  QCOMPARE(window.EditSearch->width(), 327);
+  QCOMPARE(window.EditTextSearch->width(), 383);
+}
+
+void SearchWindowFormTest::PlacedCentredButNeverAboveOrLeftOfTheArea_data() {
+  QTest::addColumn<QSize>("areaSize");
+  QTest::newRow("roomy") << QSize(1000, 800);
+  QTest::newRow("too small") << QSize(400, 300);
+}
+
+void SearchWindowFormTest::PlacedCentredButNeverAboveOrLeftOfTheArea() {
+  QFETCH(QSize, areaSize);
+  QMdiArea area;
+  area.resize(areaSize);
+  area.show();
+  QMdiSubWindow* child = AddSearchWindow(area, new Tfrm_dax);
+  QCOMPARE(child->size(), QSize(644, 421));
+  QVERIFY(child->testAttribute(Qt::WA_DeleteOnClose));
+  const QSize client = area.viewport()->size();
+  QCOMPARE(child->x(), std::max(0, (client.width() - 644) / 2));
+  QCOMPARE(child->y(), std::max(0, (client.height() - 421) / 2));
+}
+
+void SearchWindowFormTest::FolderGoesInFrontOfTheMask_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("mask only") << "*.*" << "/usr/share" << "/usr/share/*.*";
+  QTest::newRow("root") << "/src/*.cpp" << "/" << "/*.cpp";
+  QTest::newRow("other folder") << "/tmp/*.txt" << "/var/log" << "/var/log/*.txt";
+  QTest::newRow("empty mask") << "/tmp/" << "/var/log" << "/var/log/";
+  QTest::newRow("last name as mask") << "/tmp" << "/var/log" << "/var/log/tmp";
+  QTest::newRow("nothing chosen") << "/tmp/*.txt" << "" << "/tmp/*.txt";
+}
+
+void SearchWindowFormTest::FolderGoesInFrontOfTheMask() {
+  QFETCH(QString, before);
+  QFETCH(QString, chosen);
+  QFETCH(QString, after);
+  Tfrm_dax window;
+  int asked = 0;
+  window.ChooseFolder = [&](QWidget*) {
+    ++asked;
+    return chosen;
+  };
+  window.EditSearch->setText(before);
+  QTest::mouseClick(window.SpeedButtonDir, Qt::LeftButton);
+  QCOMPARE(asked, 1);
+  QCOMPARE(window.EditSearch->text(), after);
+}
+
+void SearchWindowFormTest::TabOrderFollowsTheForm() {
+  Tfrm_dax window;
+  const QList<QWidget*> expected = {
+      window.EditSearch,        window.EditTextSearch,        window.cb_subdir,
+      window.CheckBoxDateTimeSearch, window.DateTimePickerBeg, window.DateTimePickerEnd,
+      window.DateTimePickerTimeBeg,  window.DateTimePickerTimeEnd, window.RichEditSearch};
+  // The focus chain also holds the controls' inner parts; keep the controls.
+  QList<QWidget*> chain;
+  for (QWidget* w = window.EditSearch; chain.size() < expected.size(); w = w->nextInFocusChain()) {
+    if (expected.contains(w) && !chain.contains(w)) chain << w;
+  }
+  QCOMPARE(chain, expected);
+  QWidget* const untouchable[] = {window.SpeedButtonSearch, window.SpeedButtonDir,
+                                  window.StatusBar1, window.Animate1};
+  for (QWidget* control : untouchable) QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+}
+
+void SearchWindowFormTest::PickersStartAtTheStoredValue() {
+  Tfrm_dax window;
+  for (QDateEdit* picker : {window.DateTimePickerBeg, window.DateTimePickerEnd}) {
+    QCOMPARE(picker->date(), QDate(2000, 9, 10));
+    QVERIFY(picker->calendarPopup());
+  }
+  for (QTimeEdit* picker : {window.DateTimePickerTimeBeg, window.DateTimePickerTimeEnd}) {
+    QCOMPARE(picker->time(), QTime(20, 8, 7));
+    QVERIFY(picker->displayFormat().contains("ss"));
+  }
+  QVERIFY(window.DateTimePickerBeg->displayFormat().contains("yyyy"));
+}
+
+void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {
+  FindFileAnimation animation;
+  animation.resize(152, 134);
+  animation.show();
+  QCOMPARE(animation.CurrentFrame(), 0);
+  animation.SetActive(true);
+  QList<int> frames{0};
+  QVERIFY(WaitUntil([&] {
+    if (frames.last() != animation.CurrentFrame()) frames << animation.CurrentFrame();
+    return frames.size() > FindFileAnimation::kFrameCount + 1;
+  }));
+  // Every frame in turn, then round again from the first.
+  for (int i = 0; i < frames.size(); ++i) QCOMPARE(frames.at(i), i % FindFileAnimation::kFrameCount);
+  animation.SetActive(false);
+  QVERIFY(!animation.IsActive());
+  QCOMPARE(animation.CurrentFrame(), 0);
+}
+
+void SearchWindowFormTest::ErrorMessageGetsFullStop_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "The result pane is full" << "The result pane is full.";
+  QTest::newRow("full stop already") << "Done." << "Done.";
+  QTest::newRow("question mark sorts after") << "Why?" << "Why?.";
+  QTest::newRow("closing bracket sorts before") << "bad (x)" << "bad (x)";
+  QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
+  QTest::newRow("slash sorts after") << "cannot open /tmp/" << "cannot open /tmp/.";
+  QTest::newRow("empty") << "" << "";
+}
+
+void SearchWindowFormTest::ErrorMessageGetsFullStop() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(MessageWithFullStop(message), shown);
+}
+
+void SearchWindowFormTest::BytesShownAsUtf8OrLatin1_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("ascii") << QByteArray("  File : a.txt 3 Bytes") << "  File : a.txt 3 Bytes";
+  QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("caf\xc3\xa9");
+  QTest::newRow("latin-1") << QByteArray("caf\xe9") << QString::fromUtf8("caf\xc3\xa9");
+  QTest::newRow("utf-8 cut short") << QByteArray("caf\xc3") << QString::fromUtf8("caf\xc3\x83");
+  QTest::newRow("markup") << QByteArray("<b>x</b>&amp;") << "<b>x</b>&amp;";
+  QTest::newRow("newline in a name") << QByteArray("two\nlines")
+                                     << QString("two") + QChar::LineSeparator + "lines";
+  QTest::newRow("tab") << QByteArray("\t\tline") << "\t\tline";
+}
+
+void SearchWindowFormTest::BytesShownAsUtf8OrLatin1() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, shown);
+  QCOMPARE(ShownText(std::string_view(bytes.constData(), bytes.size())), shown);
+}
+
+QTEST_MAIN(SearchWindowFormTest)
+#include "search_window_form_test.moc"
