@@ -74,6 +74,9 @@ bool FileByteSource::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  delivered_ = 0;
+  atEnd_ = false;
   return true;
 }
 
@@ -86,9 +89,17 @@ void FileByteSource::Close() {
 
 ssize_t FileByteSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) return -1;
+  if (atEnd_) return 0;
   for (;;) {
     const ssize_t got = ::read(fd_, buffer, size);
     if (got < 0 && errno == EINTR) continue;
+    if (got >= 0) {
+      delivered_ += static_cast<std::uint64_t>(got);
+      // A short read that reaches the size fstat gave is the end: the read
+      // that would return 0 is one system call per file saved, which is a
+      // good part of searching many small files.
+      atEnd_ = static_cast<std::size_t>(got) < size && size_ > 0 && delivered_ >= size_;
+    }
     return got;
   }
 }

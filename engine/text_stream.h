@@ -15,6 +15,7 @@
 // that made it.
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -50,6 +51,9 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_ = -1;
+  std::uint64_t size_ = 0;       // as fstat saw it at the open
+  std::uint64_t delivered_ = 0;  // bytes read so far
+  bool atEnd_ = false;
 };
 
 class TextStream {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ TEST(FileByteSource, ReadsARegularFile) {
   FileByteSource file;
   ASSERT_TRUE(file.Open(path));
   EXPECT_EQ(ReadAllLines(file, 3), (std::vector<std::string>{"one\n", "two"}));
+}
+
+TEST(FileByteSource, ReadsToTheEndOfAFileThatGrewAfterTheOpen) {
+  TempTree tree;
+  const std::string path = tree.AddFile("a.txt", "one\n");
+  FileByteSource file;
+  ASSERT_TRUE(file.Open(path));
+  std::ofstream(path, std::ios::app) << "two\nthree";
+  EXPECT_EQ(ReadAllLines(file, 3), (std::vector<std::string>{"one\n", "two\n", "three"}));
 }
 
 TEST(FileByteSource, RefusesWhatIsNotARegularFile) {
