@@ -39,7 +39,7 @@ class Parser {
     if (operands.empty()) throw UsageError("missing file specification");
     if (operands.size() > 2) {
       throw UsageError("too many arguments, starting at '" + operands[2] +
-                       "' (quote a search text that holds blanks)");
+                       "' (quote a FILESPEC with wildcards, and a TEXT with blanks)");
     }
     result_.Criteria.FileSpec = operands[0];
     if (operands.size() == 2) result_.Criteria.SearchText = operands[1];

@@ -106,10 +106,8 @@ int Search(const CommandLine& commandLine) {
   if (closing) worker.CloseFromWindow();
   port.Finish();
 
-  if (quitByUser) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-  }
+  // Ended as an interrupted program ends, so that a calling script stops too.
+  if (quitByUser) std::raise(SIGINT);
   if (port.ErrorShown()) return kExitTrouble;
   return port.FoundAnything() ? kExitFound : kExitNothingFound;
 }
