@@ -1,0 +1,59 @@
+// Colours and the escaping of control characters, in-process.
+#include "cli/line_style.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix {
+namespace {
+
+TEST(LineStyle, PaneColoursBecomeAnsiColoursAndLargerLinesBold) {
+  struct Case {
+    TextAttributes Attributes;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {{clBlack, 8}, ""},
+      {{clBlack, 10}, "\033[1m"},
+      {{clRed, 8}, "\033[31m"},
+      {{clRed, 10}, "\033[1;31m"},
+      {{clBlue, 8}, "\033[34m"},
+      {{clNavy, 8}, "\033[2;34m"},
+      {{clBlack, 6}, ""},
+      {{PaneColor{1, 2, 3}, 8}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorSequence(c.Attributes, 8), c.Expected)
+        << int(c.Attributes.Color.Red) << "," << int(c.Attributes.Color.Blue) << " size "
+        << c.Attributes.Size;
+  }
+}
+
+TEST(LineStyle, ControlBytesAreShownEscapedAndEverythingElseKept) {
+  struct Case {
+    std::string Text;
+    ControlSet Controls;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain\ttext", ControlSet::Utf8, "plain\ttext"},
+      {"a\033[2Jb", ControlSet::Utf8, "a\\x1b[2Jb"},
+      {"\033]2;owned\007", ControlSet::Utf8, "\\x1b]2;owned\\x07"},
+      {"cr\rlf\n", ControlSet::Utf8, "cr\\x0dlf\\x0a"},
+      {"del\x7f", ControlSet::Utf8, "del\\x7f"},
+      {std::string("nul\0x", 5), ControlSet::Utf8, "nul\\x00x"},
+      // C1 controls: UTF-8 encoded on a UTF-8 terminal, raw on an 8-bit one.
+      {"csi\xc2\x9b" "2J", ControlSet::Utf8, "csi\\xc2\\x9b2J"},
+      {"csi\x9b" "2J", ControlSet::EightBit, "csi\\x9b2J"},
+      {"caf\xc3\xa9 \xc4\x85 \xc2\xa0", ControlSet::Utf8, "caf\xc3\xa9 \xc4\x85 \xc2\xa0"},
+      {"latin \xe9\xa0", ControlSet::EightBit, "latin \xe9\xa0"},
+      {"ends in \xc2", ControlSet::Utf8, "ends in \xc2"},
+  };
+  for (const Case& c : cases) {
+    std::string escaped = "kept:";
+    AppendEscaped(escaped, c.Text, c.Controls);
+    EXPECT_EQ(escaped, "kept:" + c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace quarrix
