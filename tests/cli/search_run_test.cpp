@@ -1,0 +1,270 @@
+// quarrix-find run as a process on small real trees: what it prints, in both
+// modes, with dates and colours, and the exit status of each outcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix::testing {
+namespace {
+
+constexpr const char* kUsageLine = "Usage: quarrix-find [OPTION]... FILESPEC [TEXT]\n";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  return timegm(&fields);
+}
+
+// notes.txt holds "Hello" on line 7 of 20; the hidden folder is never entered.
+class SmallTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string notes;
+    for (int line = 1; line <= 20; ++line) {
+      notes += line == 7 ? "a HELLO world\n" : "line " + std::to_string(line) + "\n";
+    }
+    tree_.AddFile("notes.txt", notes);
+    notesLine_ = "  File : notes.txt " + std::to_string(notes.size()) + " Bytes";
+    tree_.AddFile("readme.TXT", "nothing here\n");
+    tree_.AddFile("data.bin", "hello binary\n");
+    tree_.AddFile("sub/deep.txt", "hello from below\n");
+    tree_.AddFile(".hidden/secret.txt", "hello hidden\n");
+  }
+
+  std::string Spec(const std::string& mask) const { return tree_.Path(mask); }
+
+  TempTree tree_;
+  std::string notesLine_;
+};
+
+TEST_F(SmallTree, ListsEachFolderUnderItsHeaderThenTheCount) {
+  const ProgramOutcome run = RunFind({{"-s", Spec("*.txt")}});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 6u) << run.Out;
+  EXPECT_EQ(lines[0], "<Directory> " + tree_.Path());
+  std::sort(lines.begin() + 1, lines.begin() + 3);  // the file system's order
+  EXPECT_EQ(lines[1], notesLine_);
+  EXPECT_EQ(lines[2], "  File : readme.TXT 13 Bytes");
+  EXPECT_EQ(lines[3], "<Directory> " + tree_.Path("sub/"));
+  EXPECT_EQ(lines[4], "  File : deep.txt 17 Bytes");
+  EXPECT_EQ(lines[5], "Found 3 file(s)");
+}
+
+TEST_F(SmallTree, ShowsEachMatchInItsFrameOfFourLinesEachSide) {
+  const ProgramOutcome run = RunFind({{Spec("*.txt"), "hello"}});
+  EXPECT_EQ(run.ExitCode, 0);
+  const std::string frame = Lines({
+      notesLine_,
+      "\t--- BEGIN Line 7",
+      "\t\tline 3", "\t\tline 4", "\t\tline 5", "\t\tline 6",
+      "\t\ta HELLO world",
+      "\t\tline 8", "\t\tline 9", "\t\tline 10", "\t\tline 11",
+      "\t--- END",
+  });
+  // Two files examined, one with a match; no folder headers in a text search.
+  EXPECT_EQ(run.Out, frame + "Found 2 file(s)\n");
+}
+
+TEST_F(SmallTree, TakesTheSearchTextAsGivenBlanksIncluded) {
+  const ProgramOutcome withBlanks = RunFind({{Spec("*.txt"), "hello  world"}});
+  EXPECT_EQ(withBlanks.Out, "Found 2 file(s)\n");
+  const ProgramOutcome exact = RunFind({{Spec("*.txt"), "o w"}});
+  EXPECT_NE(exact.Out.find("\t--- BEGIN Line 7\n"), std::string::npos) << exact.Out;
+  // A text that starts with a dash follows "--".
+  tree_.AddFile("dash.txt", "x\n--verbose\n");
+  const ProgramOutcome dash = RunFind({{Spec("dash.txt"), "--", "--VERBOSE"}});
+  EXPECT_NE(dash.Out.find("\t--- BEGIN Line 2\n"), std::string::npos) << dash.Out;
+}
+
+TEST_F(SmallTree, ABareMaskSearchesTheCurrentFolderOnly) {
+  const ProgramOutcome run = RunFind({{"-s", "*.txt"}, tree_.Root()});
+  std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 4u) << run.Out;
+  EXPECT_EQ(lines[0], "<Directory> Current");
+  EXPECT_EQ(lines[3], "Found 2 file(s)");
+}
+
+TEST_F(SmallTree, ExitStatusSaysWhetherAnythingWasFound) {
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+  };
+  const std::vector<Case> cases = {
+      {{Spec("*.txt")}, 0, ""},
+      {{Spec("*.txt"), "world"}, 0, ""},
+      {{Spec("*.none")}, 1, "Found 0 file(s)\n"},
+      {{Spec("missing/*.txt")}, 1, "Found 0 file(s)\n"},
+      // Files were examined but none holds the text: nothing found.
+      {{Spec("*.txt"), "absent"}, 1, "Found 2 file(s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunFind({c.Args});
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Err, "");
+    if (!c.Out.empty()) {
+      EXPECT_EQ(run.Out, c.Out);
+    }
+  }
+}
+
+TEST_F(SmallTree, AWrongCommandLineGivesAMessageAndTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", Spec("*.txt")},
+      {Spec("*.txt"), "a", "b"},
+      {"--from", "2021-02-30", Spec("*.txt")},
+      {"--to", "05/03/2021", Spec("*.txt")},
+      {Spec("*.txt"), "--from"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ProgramOutcome run = RunFind({args});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("quarrix-find: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find("\n" + std::string(kUsageLine)), std::string::npos) << run.Err;
+  }
+}
+
+TEST(HelpAndVersion, GoToStandardOutput) {
+  const ProgramOutcome version = RunFind({{"--version"}});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out, "quarrix-find 1.0.0.7\n");
+  const ProgramOutcome help = RunFind({{"--help"}});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Out.rfind(kUsageLine, 0), 0u);
+}
+
+TEST_F(SmallTree, AnOutputThatCannotBeWrittenIsAnError) {
+  ProgramSetup setup{{"-s", Spec("*.txt"), "hello"}};
+  setup.StdoutPath = "/dev/full";
+  const ProgramOutcome run = RunFind(setup);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "quarrix-find: write error: No space left on device\n");
+}
+
+TEST(DateRange, ListsTheEntriesWithinBothInclusiveBounds) {
+  TempTree tree;
+  const std::vector<std::pair<std::string, std::time_t>> files = {
+      {"midnight.txt", Utc(2021, 3, 5, 0, 0, 0)},
+      {"afternoon.txt", Utc(2021, 3, 5, 14, 7, 30)},
+      {"lastsecond.txt", Utc(2021, 3, 5, 23, 59, 58)},
+      {"nextday.txt", Utc(2021, 3, 6, 0, 0, 0)},
+  };
+  for (const auto& [name, when] : files) {
+    tree.AddFile(name, "x");
+    tree.SetModifiedTime(name, when);
+  }
+  struct Case {
+    std::vector<std::string> Range;
+    std::vector<std::string> Listed;  // in the order of `files`
+  };
+  const std::vector<Case> cases = {
+      {{"--from", "2021-03-05"}, {"midnight.txt", "afternoon.txt", "lastsecond.txt", "nextday.txt"}},
+      {{"--to", "2021-03-05"}, {"midnight.txt", "afternoon.txt", "lastsecond.txt"}},
+      {{"--from", "2021-03-05 00:00:01", "--to", "2021-03-05 23:59"},
+       {"afternoon.txt", "lastsecond.txt"}},
+      {{"--from=2021-03-05 14:07:30", "--to=2021-03-05 14:07:30"}, {"afternoon.txt"}},
+      {{"--from", "2021-03-05 14:07:32", "--to", "2021-03-05 23:59:57"}, {}},
+      {{"--from", "2021-03-06", "--to", "2021-03-05"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Range));
+    std::vector<std::string> args = c.Range;
+    args.push_back(tree.Path("*.txt"));
+    const ProgramOutcome run = RunFind({args});
+    std::vector<std::string> listed;
+    for (const auto& [name, when] : files) {
+      if (run.Out.find("  File : " + name + " ") != std::string::npos) listed.push_back(name);
+    }
+    EXPECT_EQ(listed, c.Listed) << run.Out;
+    EXPECT_EQ(run.ExitCode, c.Listed.empty() ? 1 : 0);
+  }
+
+  // The date shows in the locale's format; at midnight without a time.
+  const ProgramOutcome run = RunFind({{"--to", "2021-03-05 14:07:30", tree.Path("*.txt")}});
+  EXPECT_NE(run.Out.find("  File : midnight.txt 1 Bytes, Date 03/05/21\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("  File : afternoon.txt 1 Bytes, Date 03/05/21 14:07:30\n"),
+            std::string::npos);
+}
+
+TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
+  // Only a file system that keeps times beyond any calendar year can hold
+  // such a file: tmpfs does.
+  const char* previous = std::getenv("TMPDIR");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("TMPDIR", "/dev/shm", 1);
+  TempTree tree;
+  if (previous != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  tree.AddFile("fine.txt", "x");
+  tree.AddFile("far.txt", "x");
+  tree.SetModifiedTime("far.txt", std::time_t{1} << 62);
+  std::tm fields{};
+  const std::time_t far = std::time_t{1} << 62;
+  if (gmtime_r(&far, &fields) != nullptr) GTEST_SKIP() << "the time was clamped to a real year";
+
+  const ProgramOutcome run = RunFind({{"--from", "2000-01-01", tree.Path("*.txt")}});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err.rfind("quarrix-find: ", 0), 0u) << run.Err;
+  EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos) << run.Out;
+}
+
+TEST_F(SmallTree, ColoursFollowThePaneOnlyWhenAskedFor) {
+  const std::string red = "\033[31m", blue = "\033[34m", navy = "\033[2;34m";
+  const std::string bold = "\033[1m", reset = "\033[0m";
+  const std::string spec = Spec("sub/*.txt");
+
+  const ProgramOutcome listing = RunFind({{"--color=always", spec}});
+  EXPECT_EQ(listing.Out, red + "<Directory> " + tree_.Path("sub/") + reset + "\n" + bold +
+                             "  File : deep.txt 17 Bytes" + reset + "\n" + "Found 1 file(s)\n");
+
+  const ProgramOutcome search = RunFind({{"--color=always", spec, "HELLO"}});
+  EXPECT_NE(search.Out.find(bold + "  File : deep.txt 17 Bytes" + reset + "\n" + navy +
+                            "\t--- BEGIN Line 1" + reset + "\n"),
+            std::string::npos)
+      << search.Out;
+  EXPECT_NE(search.Out.find(blue + "\t\thello from below" + reset + "\n" + navy + "\t--- END" +
+                            reset + "\n" + navy + "Found 1 file(s)" + reset + "\n"),
+            std::string::npos)
+      << search.Out;
+
+  // NO_COLOR only changes the automatic choice; into a pipe, auto means none.
+  ProgramSetup forced{{"--color=always", spec}};
+  forced.Environment = {"NO_COLOR=1"};
+  EXPECT_EQ(RunFind(forced).Out, listing.Out);
+  for (const std::string choice : {"--color=never", "--color=auto", "--color"}) {
+    const ProgramOutcome plain = RunFind({{choice, spec, "hello"}});
+    EXPECT_EQ(plain.Out.find('\033'), std::string::npos) << choice;
+    EXPECT_EQ(plain.ExitCode, 0);
+  }
+}
+
+TEST_F(SmallTree, PassesNamesUnchangedIntoAPipe) {
+  const std::string hostile = "bell\a\033[2J.txt";
+  tree_.AddFile(hostile, "x");
+  const ProgramOutcome run = RunFind({{Spec("bell*")}});
+  EXPECT_NE(run.Out.find("  File : " + hostile + " 1 Bytes\n"), std::string::npos) << run.Out;
+}
+
+}  // namespace
+}  // namespace quarrix::testing

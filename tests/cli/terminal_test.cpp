@@ -1,0 +1,75 @@
+// quarrix-find on a pseudo-terminal: what a terminal receives must never
+// hold a control sequence that came from a file name or a file's line.
+#include <gtest/gtest.h>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix::testing {
+namespace {
+
+// ESC sequences that clear the screen, retitle the window and set the
+// clipboard; a CSI as an 8-bit C1 byte; a carriage return that hides text.
+const std::string kHostileName = "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b" "5n\rfake.txt";
+const std::string kHostileLine = "needle \033[8m hidden \033[0m\x9b" "31m";
+
+class HostileTree : public ::testing::Test {
+ protected:
+  void SetUp() override { tree_.AddFile(kHostileName, "before\n" + kHostileLine + "\n"); }
+  TempTree tree_;
+};
+
+TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Shows;
+  };
+  const std::vector<Case> cases = {
+      {{"-q", "--color=never", tree_.Path("x*")},
+       "  File : x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt "},
+      {{"-q", "--color=never", tree_.Path("x*"), "NEEDLE"},
+       "\t\tneedle \\x1b[8m hidden \\x1b[0m\\x9b31m\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramOutcome run = RunFindOnTerminal({c.Args});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.find_first_of("\033\a\r\x9b"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(c.Shows), std::string::npos) << run.Out;
+  }
+}
+
+TEST_F(HostileTree, OnAUtf8TerminalC1ComesEncodedAndIsEscapedSo) {
+  tree_.AddFile("y\xc2\x9b" "2J.txt", "");
+  ProgramSetup setup{{"-q", "--color=never", tree_.Path("y*")}};
+  setup.Environment = {"LC_ALL=C.UTF-8"};
+  const ProgramOutcome run = RunFindOnTerminal(setup);
+  EXPECT_NE(run.Out.find("  File : y\\xc2\\x9b2J.txt 0 Bytes\n"), std::string::npos) << run.Out;
+}
+
+TEST_F(HostileTree, ColourIsAutomaticOnATerminalUnlessNoColorIsSet) {
+  const ProgramOutcome colored = RunFindOnTerminal({{"-q", tree_.Path("x*")}});
+  EXPECT_NE(colored.Out.find("\033[1m  File : "), std::string::npos) << colored.Out;
+
+  ProgramSetup setup{{"-q", tree_.Path("x*")}};
+  setup.Environment = {"NO_COLOR=1"};
+  EXPECT_EQ(RunFindOnTerminal(setup).Out.find('\033'), std::string::npos);
+}
+
+TEST(ProgressLine, NamesTheFolderUnderWayAndIsClearedAtTheEnd) {
+  TempTree tree;
+  tree.AddFile("top/a.txt", "a\n");
+  tree.AddFile("top/sub\033[2J/b.txt", "b\n");
+  const ProgramOutcome run = RunFindOnTerminal({{"--color=never", "-s", tree.Path("top/*.txt")}});
+  EXPECT_EQ(run.ExitCode, 0);
+  // The first status arrives after a quiet spell, so it is drawn at once.
+  EXPECT_NE(run.Out.find("\r\033[KScanning directory " + tree.Path("top/sub\\x1b[2J")),
+            std::string::npos)
+      << run.Out;
+  // Every drawing starts with a clear: no status may follow the last one.
+  const std::size_t lastClear = run.Out.rfind("\r\033[K");
+  ASSERT_NE(lastClear, std::string::npos);
+  EXPECT_EQ(run.Out.find("Scanning", lastClear), std::string::npos) << run.Out;
+}
+
+}  // namespace
+}  // namespace quarrix::testing
