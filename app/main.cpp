@@ -1,0 +1,7 @@
+#include "app/quarrix_application.h"
+#include "app/start_up.h"
+
+int main(int argc, char** argv) {
+  QuarrixApplication application(argc, argv);
+  return StartUp();
+}
