@@ -38,6 +38,18 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Half an inch, the usual tab stop of a rich-text view.
   setTabStopDistance(logicalDpiX() / 2.0);
+  // The view keeps this margin below the last line as well, on top of the
+  // part of a line that does not fit; a narrow one keeps that gap small.
+  document()->setDocumentMargin(2);
+  // The view lays out lines lazily, so a line that wraps may only be found
+  // to take two lines once it is shown, and the scroll range grows after the
+  // view was put at its end. Keep following the end until the user scrolls.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (followingEnd_) verticalScrollBar()->setValue(maximum);
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != verticalScrollBar()->maximum()) followingEnd_ = false;
+  });
 }
 
 void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
@@ -68,6 +80,7 @@ void ResultPane::ClearLines() {
   clear();
   documentEmpty_ = true;
   scrollToEndPending_ = false;
+  followingEnd_ = false;
   lineCount_ = 0;
   resultLines_ = 0;
   characters_ = 0;
@@ -117,8 +130,8 @@ void ResultPane::CatchUpFor(int budgetMs) {
     while (!queued_.empty()) {
       const QueuedLine& line = queued_.front();
       const QTextCharFormat& format = FormatFor(line.Attributes);
+      // The first line goes into the document's first, empty paragraph.
       if (documentEmpty_) {
-        end.setBlockCharFormat(format);
         documentEmpty_ = false;
       } else {
         end.insertBlock(QTextBlockFormat(), format);
@@ -139,6 +152,7 @@ void ResultPane::CatchUpFor(int budgetMs) {
     QTextCursor caret(document());
     caret.movePosition(QTextCursor::End);
     setTextCursor(caret);
+    followingEnd_ = true;
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   }
 }

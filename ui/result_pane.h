@@ -69,6 +69,9 @@ class ResultPane : public QPlainTextEdit {
   std::deque<QueuedLine> queued_;
   QBasicTimer catchUpTimer_;
   bool scrollToEndPending_ = false;
+  // The view was last put at the end by an append, and the user has not
+  // scrolled since.
+  bool followingEnd_ = false;
   bool documentEmpty_ = true;
   qsizetype lineCount_ = 0;
   qsizetype resultLines_ = 0;
