@@ -43,6 +43,13 @@ QLabel* CreateLabel(QWidget* parent, const QString& text, int left, int top) {
   return label;
 }
 
+// A label stays where the form puts it, unless the desktop's font makes its
+// text reach into the picker it names; then it moves left, clear of it.
+void KeepLeftOf(QLabel* label, const QWidget* picker) {
+  constexpr int kGap = 4;
+  label->move(std::min(label->x(), picker->x() - kGap - label->width()), label->y());
+}
+
 QIcon SpeedButtonPicture(const QString& name) {
   QIcon icon;
   icon.addFile(":/ui/pictures/" + name + ".png", QSize(16, 16), QIcon::Normal);
@@ -111,6 +118,10 @@ void Tfrm_dax::CreateControls() {
   Label6 = CreateLabel(Panel1, "End Time", 224, 115);
   DateTimePickerTimeEnd = CreateTimePicker(Panel1);
   DateTimePickerTimeEnd->setGeometry(280, 112, 121, 21);
+  KeepLeftOf(Label3, DateTimePickerBeg);
+  KeepLeftOf(Label4, DateTimePickerEnd);
+  KeepLeftOf(Label5, DateTimePickerTimeBeg);
+  KeepLeftOf(Label6, DateTimePickerTimeEnd);
 
   Panel2 = CreatePanel(this, QFrame::Raised);
   RichEditSearch = new ResultPane(Panel2);
