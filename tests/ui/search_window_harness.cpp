@@ -1,7 +1,7 @@
 // Shows one search window in a bare MDI frame, for looking at it by hand and
 // for screenshots:
 //   search_window_harness [--spec SPEC] [--text TEXT] [--subdirs] [--date]
-//                         [--search-after MS]
+//                         [--search-after MS] [--size WxH]
 // --search-after clicks Search that many milliseconds after the window shows.
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption subdirs("subdirs", "Tick Search SubDirectories.");
   const QCommandLineOption date("date", "Tick Use date/time search.");
   const QCommandLineOption searchAfter("search-after", "Click Search after MS.", "ms");
-  parser.addOptions({spec, text, subdirs, date, searchAfter});
+  const QCommandLineOption size("size", "Outer size of the search window.", "WxH");
+  parser.addOptions({spec, text, subdirs, date, searchAfter, size});
   parser.addHelpOption();
   parser.process(app);
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   window->cb_subdir->setChecked(parser.isSet(subdirs));
   window->CheckBoxDateTimeSearch->setChecked(parser.isSet(date));
   child->show();
+  if (parser.isSet(size)) {
+    const QStringList sides = parser.value(size).split('x');
+    if (sides.size() == 2) child->resize(sides.at(0).toInt(), sides.at(1).toInt());
+  }
   area->setActiveSubWindow(child);
   if (parser.isSet(searchAfter)) {
     QTimer::singleShot(parser.value(searchAfter).toInt(), window->SpeedButtonSearch,
