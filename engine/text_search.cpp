@@ -35,6 +35,18 @@ constexpr std::size_t kLinesAfter = 4;
 constexpr std::size_t kRingSlots = kLinesBefore + 1;
 // Walking back four pieces reads at most one piece more than they hold.
 constexpr std::size_t kLookBehind = kRingSlots * (kPiece + 1);
+// What the scan keeps across a read: that much behind a position, and less
+// than a piece ahead of it.
+static_assert(kLookBehind + kPiece <= TextStream::kKeepReserve);
+
+// Without -mpopcnt, std::popcount is a library call; this is a few
+// instructions.
+constexpr std::uint64_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return (bits * 0x0101010101010101) >> 56;
+}
 
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -265,12 +277,13 @@ void FileScan::CountUpTo(std::size_t target) {
     const std::uint64_t mask = lineFeeds(p) | lineFeeds(p + 16) << 16 | lineFeeds(p + 32) << 32 |
                                lineFeeds(p + 48) << 48;
     if (mask == 0) continue;
-    CountLineFeed(offset + std::countr_zero(mask));
-    const int more = std::popcount(mask) - 1;
-    if (more > 0) {
-      piecesBeforeBase_ += static_cast<std::uint64_t>(more);
-      lineBase_ = offset + 64 - std::countl_zero(mask);
+    std::uint64_t lineFeedCount = CountBits(mask);
+    if (offset + 63 - lineBase_ >= kPiece) {  // the open line may be long
+      CountLineFeed(offset + std::countr_zero(mask));
+      --lineFeedCount;
     }
+    piecesBeforeBase_ += lineFeedCount;
+    lineBase_ = offset + 64 - std::countl_zero(mask);
   }
 #endif
   for (; p < end; ++p, ++offset) {

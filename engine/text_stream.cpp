@@ -24,11 +24,18 @@ const char* FindTextModeByte(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const auto hits = [&](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, ctrlZ));
+  };
+  // 64 bytes per test, as a hit is rare.
+  for (; end - p >= 64; p += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)),
+                                     _mm_or_si128(hits(p + 32), hits(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn),
-                                      _mm_cmpeq_epi8(bytes, ctrlZ));
-    if (const int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(mask);
+    if (const int mask = _mm_movemask_epi8(hits(p))) return p + __builtin_ctz(mask);
   }
 #endif
   for (; p < end; ++p) {

@@ -59,8 +59,9 @@ class FileByteSource : public ByteSource {
 class TextStream {
  public:
   static constexpr std::size_t kDefaultBlockSize = 128 * 1024;
-  // Room beyond two blocks for the text a caller keeps across a read.
-  static constexpr std::size_t kKeepReserve = 8 * 1024;
+  // Room beyond two blocks for the text a caller keeps across a read (a few
+  // lines). Kept small, so that tests with tiny blocks move the window often.
+  static constexpr std::size_t kKeepReserve = 4 * 1024;
 
   explicit TextStream(ByteSource& source, std::size_t blockSize = kDefaultBlockSize);
   // Reads into `storage`, which the caller reuses from file to file, so that

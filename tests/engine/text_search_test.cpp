@@ -230,7 +230,12 @@ std::string RandomText(std::mt19937& random) {
 TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
   std::mt19937 random(20240611);
   for (int round = 0; round < 400; ++round) {
-    const std::string bytes = RandomFile(random);
+    std::string bytes = RandomFile(random);
+    if (round % 10 == 0) {
+      // Larger files make the reader drop and move what it keeps.
+      while (bytes.size() < 12000) bytes += RandomFile(random);
+      std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');
+    }
     const std::string text = RandomText(random);
     const Events expected = ModelTextSearch(bytes, text);
     for (const std::size_t blockSize : kBlockSizes) {
@@ -251,6 +256,21 @@ TEST(TextSearch, LargeFileAcrossManyBlocksGivesWhatTheLineByLineSearchGives) {
     for (const std::size_t blockSize : {std::size_t{601}, TextStream::kDefaultBlockSize}) {
       ASSERT_EQ(Search(bytes, text, blockSize), expected) << text << ", block size " << blockSize;
     }
+  }
+}
+
+TEST(TextSearch, LongLinesCountRightWhereverTheyStart) {
+  // Lines just under, at and over one and two pieces, shifted through every
+  // position of a 64-byte stretch, between matches.
+  std::string bytes;
+  for (std::size_t shift = 0; shift < 64; ++shift) {
+    for (const std::size_t length : {598, 599, 600, 1197, 1198}) {
+      bytes += "needle\nr\nr\nr\nr\n" + std::string(shift, 'p') + "\n" + std::string(length, 'q') + "\nr\n";
+    }
+  }
+  const Events expected = ModelTextSearch(bytes, "needle");
+  for (const std::size_t blockSize : {std::size_t{64}, std::size_t{601}, TextStream::kDefaultBlockSize}) {
+    EXPECT_EQ(Search(bytes, "needle", blockSize), expected) << "block size " << blockSize;
   }
 }
 
