@@ -1,10 +1,14 @@
 // quarrix-find run as a process on small real trees: what it prints, in both
 // modes, with dates and colours, and the exit status of each outcome.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 
 #include "tests/cli/program_run.h"
 #include "tests/support/temp_tree.h"
@@ -214,14 +218,26 @@ TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
   const char* previous = std::getenv("TMPDIR");
   const std::string saved = previous != nullptr ? previous : "";
   setenv("TMPDIR", "/dev/shm", 1);
-  TempTree tree;
-  if (previous != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  std::unique_ptr<TempTree> made;
+  try {
+    made = std::make_unique<TempTree>();
+  } catch (const std::runtime_error&) {
+  }
+  if (previous != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  if (!made) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  TempTree& tree = *made;
+  const std::time_t far = std::time_t{1} << 62;
   tree.AddFile("fine.txt", "x");
   tree.AddFile("far.txt", "x");
-  tree.SetModifiedTime("far.txt", std::time_t{1} << 62);
-  std::tm fields{};
-  const std::time_t far = std::time_t{1} << 62;
-  if (gmtime_r(&far, &fields) != nullptr) GTEST_SKIP() << "the time was clamped to a real year";
+  tree.SetModifiedTime("far.txt", far);
+  struct stat status {};
+  if (stat(tree.Path("far.txt").c_str(), &status) != 0 || status.st_mtime != far) {
+    GTEST_SKIP() << "the time was clamped to a real year";
+  }
 
   const ProgramOutcome run = RunFind({{"--from", "2000-01-01", tree.Path("*.txt")}});
   EXPECT_EQ(run.ExitCode, 2);
