@@ -20,11 +20,6 @@ OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(ca
   pending_.reserve(capacity + capacity / 4);
 }
 
-void OutputBuffer::Append(std::string_view bytes) {
-  pending_.append(bytes);
-  Commit();
-}
-
 void OutputBuffer::Commit() {
   if (pending_.size() >= capacity_) Flush();
 }
@@ -42,6 +37,15 @@ void OutputBuffer::Flush() {
     }
   }
   pending_.clear();
+}
+
+void WriteBestEffort(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t result = ::write(fd, bytes.data(), bytes.size());
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(result));
+  }
 }
 
 }  // namespace quarrix

@@ -17,7 +17,6 @@ class OutputBuffer {
  public:
   explicit OutputBuffer(int fd, std::size_t capacity = 64 * 1024);
 
-  void Append(std::string_view bytes);
   // The buffer itself, for composing a line in place; call Commit() after.
   std::string& Pending() { return pending_; }
   // Writes out once the buffer holds its capacity.
@@ -33,5 +32,9 @@ class OutputBuffer {
   std::string pending_;
   int failure_ = 0;
 };
+
+// Writes all of bytes unbuffered, or gives up quietly on an error: for
+// messages and the progress line, whose loss is no reason to stop.
+void WriteBestEffort(int fd, std::string_view bytes);
 
 }  // namespace quarrix

@@ -1,24 +1,13 @@
 #include "cli/progress_line.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include "cli/output_buffer.h"
 
 namespace quarrix {
 namespace {
 
 constexpr std::string_view kReturnAndClear = "\r\033[K";
-
-// Status output is a courtesy: a failed write is not worth an error.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t result = ::write(fd, bytes.data(), bytes.size());
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(result));
-  }
-}
 
 // The longest prefix of text of at most limit bytes that does not split a
 // UTF-8 sequence.
@@ -60,7 +49,7 @@ void ProgressLine::Clear() {
 
 void ProgressLine::Erase() {
   if (!visible_) return;
-  WriteAll(fd_, kReturnAndClear);
+  WriteBestEffort(fd_, kReturnAndClear);
   visible_ = false;
 }
 
@@ -71,7 +60,7 @@ void ProgressLine::Draw() {
   std::string escaped;
   AppendEscaped(escaped, text_, controls_);
   scratch_.append(ClipToBytes(escaped, columns > 1 ? columns - 1 : 0));
-  WriteAll(fd_, scratch_);
+  WriteBestEffort(fd_, scratch_);
   visible_ = true;
   waiting_ = false;
   lastDraw_ = std::chrono::steady_clock::now();

@@ -1,8 +1,5 @@
 #include "cli/terminal_port.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -10,15 +7,6 @@ namespace quarrix {
 namespace {
 
 constexpr std::string_view kMessagePrefix = "quarrix-find: ";
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t result = ::write(fd, bytes.data(), bytes.size());
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(result));
-  }
-}
 
 }  // namespace
 
@@ -86,7 +74,7 @@ void TerminalPort::ShowMessage(std::string_view message) {
     text += message;
   }
   text += '\n';
-  WriteAll(errorFd_, text);
+  WriteBestEffort(errorFd_, text);
 }
 
 void TerminalPort::CheckOutput() {
