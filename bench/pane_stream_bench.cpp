@@ -1,0 +1,240 @@
+// Streams a large listing into a real search window and prints how fast the
+// lines arrive, what the pane costs in memory, and how late a 10 ms timer
+// fires meanwhile (the window's responsiveness). Beside it, as the ceiling,
+// the same search through the same per-line hand-over into a port that
+// discards every line.
+//
+//   pane_stream_bench [--folders N] [--files N] [FOLDER]
+//
+// Without FOLDER it generates N folders of N files each (250 x 1000) in a
+// temporary folder and removes it afterwards. Run it with
+// QT_QPA_PLATFORM=offscreen or on a display (Xvfb too).
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/thread_dir.h"
+#include "ui/hand_over_pump.h"
+#include "ui/result_pane.h"
+#include "ui/search_window.h"
+
+namespace {
+
+struct Options {
+  int folders = 250;
+  int files = 1000;
+  std::string tree;  // empty: generate one
+};
+
+Options ParseOptions(const QStringList& arguments) {
+  Options options;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments.at(i);
+    if (argument == "--folders" && i + 1 < arguments.size()) {
+      options.folders = arguments.at(++i).toInt();
+    } else if (argument == "--files" && i + 1 < arguments.size()) {
+      options.files = arguments.at(++i).toInt();
+    } else {
+      options.tree = argument.toStdString();
+    }
+  }
+  return options;
+}
+
+std::string GenerateTree(const Options& options) {
+  const char* base = std::getenv("TMPDIR");
+  std::string root = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                     "/pane-stream-bench-XXXXXX";
+  if (mkdtemp(root.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  for (int d = 0; d < options.folders; ++d) {
+    const std::string folder = root + "/folder" + std::to_string(d);
+    mkdir(folder.c_str(), 0755);
+    for (int f = 0; f < options.files; ++f) {
+      const std::string file = folder + "/file_with_a_typical_name_" + std::to_string(f) + ".txt";
+      const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        std::perror(file.c_str());
+        std::exit(2);
+      }
+      close(fd);
+    }
+  }
+  return root;
+}
+
+void RemoveTree(const std::string& root) {
+  nftw(
+      root.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+long ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Lateness of a 10 ms timer: how much later than 10 ms after the previous
+// tick each tick came.
+class LatenessProbe {
+ public:
+  LatenessProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      latenessMs_.push_back(std::max<double>(0, (now - last_) / 1e6 - 10));
+      last_ = now;
+    });
+  }
+  void Start() {
+    latenessMs_.clear();
+    clock_.start();
+    last_ = 0;
+    timer_.start(10);
+  }
+  void Stop() { timer_.stop(); }
+  void Print() {
+    std::vector<double> sorted = latenessMs_;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty()) return;
+    auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))]; };
+    std::printf("  event loop, 10 ms timer: %zu ticks, lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                sorted.size(), at(0.5), at(0.99), sorted.back());
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  std::vector<double> latenessMs_;
+};
+
+// The ceiling: the per-line hand-over alone, served by this event loop.
+class DiscardingPort : public quarrix::WindowPort {
+ public:
+  long Lines = 0;
+  void AppendLine(std::string_view, const quarrix::TextAttributes&, quarrix::LineRole) override {
+    ++Lines;
+  }
+  void ScrollCaretIntoView() override {}
+  void ScrollLineUp() override {}
+  void ShowStatusText(std::string_view) override {}
+  void SetAnimationActive(bool) override {}
+  void SetBusyCursor(bool) override {}
+  void ShowError(std::string_view message) override {
+    std::fprintf(stderr, "error: %.*s\n", int(message.size()), message.data());
+  }
+  quarrix::TextAttributes DefaultAttributes() override { return {}; }
+};
+
+void WaitUntilIdle(quarrix::ThreadDir& worker) {
+  QTimer tick;
+  tick.start(5);
+  while (!worker.IsIdle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+quarrix::SearchCriteria Listing(const std::string& root) {
+  quarrix::SearchCriteria criteria;
+  criteria.FileSpec = root + "/*.*";
+  criteria.SearchSubDirs = true;
+  return criteria;
+}
+
+void RunBareHandOver(const std::string& root, bool print) {
+  DiscardingPort port;
+  quarrix::ThreadDir worker;
+  worker.OwnerWindow = &port;
+  HandOverPump pump(worker.Hand(), nullptr);
+  LatenessProbe probe;
+  QElapsedTimer clock;
+  clock.start();
+  probe.Start();
+  worker.StartSearch(Listing(root));
+  WaitUntilIdle(worker);
+  probe.Stop();
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  if (!print) return;
+  std::printf("bare hand-over (ceiling): %ld lines in %.2f s = %.0f lines/s (%.1f us a line)\n",
+              port.Lines, seconds, port.Lines / seconds, seconds * 1e6 / port.Lines);
+  probe.Print();
+}
+
+void RunSearchWindow(const std::string& root) {
+  Tfrm_dax window;
+  window.SearchThread->OwnerWindow = &window.Port();
+  window.resize(636, 394);
+  window.show();
+  window.EditSearch->setText(QString::fromStdString(root + "/*.*"));
+  window.cb_subdir->setChecked(true);
+  QCoreApplication::processEvents();
+  malloc_trim(0);
+  const long residentBefore = ResidentBytes();
+
+  LatenessProbe probe;
+  QElapsedTimer clock;
+  clock.start();
+  probe.Start();
+  window.SpeedButtonSearchClick();
+  WaitUntilIdle(*window.SearchThread);
+  probe.Stop();
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  const long lines = window.RichEditSearch->LineCount();
+  const long residentAfter = ResidentBytes();
+  std::printf("search window:            %ld lines in %.2f s = %.0f lines/s (%.1f us a line)\n",
+              lines, seconds, lines / seconds, seconds * 1e6 / lines);
+  probe.Print();
+  std::printf("  pane memory: %+.1f MB resident = %.0f bytes a line\n",
+              (residentAfter - residentBefore) / 1e6,
+              double(residentAfter - residentBefore) / lines);
+
+  // A full pane must stay usable: a resize lays out what is in view again.
+  QElapsedTimer resize;
+  resize.start();
+  window.resize(900, 600);
+  window.repaint();
+  QCoreApplication::processEvents();
+  std::printf("  resize and repaint with a full pane: %.0f ms\n", resize.nsecsElapsed() / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const Options options = ParseOptions(QCoreApplication::arguments());
+  std::string root = options.tree;
+  if (root.empty()) {
+    QElapsedTimer clock;
+    clock.start();
+    root = GenerateTree(options);
+    std::printf("generated %d folders of %d files in %.1f s\n", options.folders, options.files,
+                clock.nsecsElapsed() / 1e9);
+  }
+  std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+  RunBareHandOver(root, false);  // warms the page cache
+  RunBareHandOver(root, true);
+  RunSearchWindow(root);
+  if (options.tree.empty()) RemoveTree(root);
+  return 0;
+}
