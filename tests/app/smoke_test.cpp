@@ -1,9 +1,11 @@
 // Smoke test on a real X server: the program's start-up, driven as a user
 // would drive it. It opens two search windows with Ctrl+N, runs a text search
 // in each, tiles them, rests the pointer on the New button, takes a
-// screenshot, opens the Window menu for a second one, and ends with Exit.
+// screenshot, opens the Window menu and the About box for two more, and ends
+// with Exit.
 //
-// Usage: smoke_test SCREENSHOT.png   (the menu shot goes to SCREENSHOT-menu.png)
+// Usage: smoke_test SCREENSHOT.png   (the others go to SCREENSHOT-menu.png and
+//                                     SCREENSHOT-about.png)
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +29,7 @@
 
 #include <cstdio>
 
+#include "app/about_box.h"
 #include "app/main_form.h"
 #include "app/quarrix_application.h"
 #include "app/start_up.h"
@@ -121,6 +125,18 @@ void Drive(const QString& tree, const QString& screenshot) {
   menuShot.insert(menuShot.lastIndexOf(u'.'), QStringLiteral("-menu"));
   Screenshot(menuShot);
   frame.Window1->close();
+
+  // The About box, shown modally; Enter closes it.
+  bool aboutShown = false;
+  QTimer::singleShot(0, [&] {
+    aboutShown = QTest::qWaitForWindowExposed(AboutBox);
+    QString aboutShot = screenshot;
+    aboutShot.insert(aboutShot.lastIndexOf(u'.'), QStringLiteral("-about"));
+    Screenshot(aboutShot);
+    QTest::keyClick(AboutBox->OKButton, Qt::Key_Return);
+  });
+  frame.HelpAbout1->trigger();
+  Check(aboutShown && !AboutBox->isVisible(), "About showed and Enter closed it");
 
   frame.FileExit1->trigger();
 }
