@@ -297,21 +297,21 @@ class TestMainForm : public QObject {
   void cutAndPasteWorkOnTheFocusedTextBox() {
     RunningFrame running;
     Tfrm_dax* window = running.OpenWindow();
-    QLineEdit& spec = *window->EditSearch;
-    spec.setText(QStringLiteral("/home/*.txt"));
-    spec.setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), &spec);
-    spec.setSelection(6, 5);
+    QLineEdit& fileSpec = *window->EditSearch;
+    fileSpec.setText(QStringLiteral("/home/*.txt"));
+    fileSpec.setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), &fileSpec);
+    fileSpec.setSelection(6, 5);
     TMainForm& frame = running.Frame;
 
     frame.EditCut1->trigger();
-    QCOMPARE(spec.text(), QStringLiteral("/home/"));
+    QCOMPARE(fileSpec.text(), QStringLiteral("/home/"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("*.txt"));
     QVERIFY(!frame.EditCut1->isEnabled());
     QVERIFY(frame.EditPaste1->isEnabled());
     frame.EditPaste1->trigger();
     frame.EditPaste1->trigger();
-    QCOMPARE(spec.text(), QStringLiteral("/home/*.txt*.txt"));
+    QCOMPARE(fileSpec.text(), QStringLiteral("/home/*.txt*.txt"));
   }
 
   void buttonsShowShortHintAsTooltipAndLongHintInStatusBar_data() {
