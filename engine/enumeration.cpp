@@ -143,12 +143,10 @@ bool ReadMatchingEntry(EnumerationState& state, TSearchRec& record) {
 }
 
 DIR* OpenDirectory(const std::string& directory) {
-  const int fd = open(directory.empty() ? "." : directory.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* stream = fdopendir(fd);
-  if (stream == nullptr) close(fd);
-  return stream;
+  // opendir opens with O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, so a FIFO is
+  // never opened as a folder; unlike open + fdopendir it costs no fcntl calls,
+  // and every folder is opened twice per run.
+  return opendir(directory.empty() ? "." : directory.c_str());
 }
 
 }  // namespace
