@@ -117,7 +117,7 @@ void ResultPaneTest::ColoursAndSizesReachTheView() {
 
 void ResultPaneTest::NewestLineStaysAtTheBottomOfTheView() {
   quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 30, 60);
+  const QString spec = AddLongRunTree(tree);
   auto window = OpenSearchWindow();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitForLines(*window, 200));
@@ -197,7 +197,7 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
   quarrix::TempTree tree;
   AddFolders(tree, 1, 20);
   quarrix::TempTree busyTree;
-  const QString busySpec = AddFolders(busyTree, 50, 100);
+  const QString busySpec = AddLongRunTree(busyTree);
   auto window = OpenSearchWindow();
   auto other = OpenSearchWindow();
   window->RichEditSearch->SetCapacity({5, 1'000'000});

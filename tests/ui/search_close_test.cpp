@@ -60,7 +60,7 @@ void SearchCloseTest::CloseIdleClosesAtOnce() {
 
 void SearchCloseTest::CloseDuringRunLetsSummaryArriveFirst() {
   quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 40, 50);
+  const QString spec = AddLongRunTree(tree);
   auto window = OpenSearchWindow();
   QStringList statusTexts;
   QObject::connect(window->StatusBar1, &QStatusBar::messageChanged,
@@ -75,7 +75,7 @@ void SearchCloseTest::CloseDuringRunLetsSummaryArriveFirst() {
   const QStringList lines = PaneLines(*window);
   QCOMPARE(lines.at(lines.size() - 2), "Process halted by user");
   QVERIFY(IsCountLine(lines.last()));
-  QVERIFY(lines.last() != "Found 2000 file(s)");
+  QVERIFY(lines.last() != QString("Found %1 file(s)").arg(kLongRunFiles));
   // The closing text first; the walk may still name the folders it passes
   // on its way out; the run's end empties the status bar.
   QVERIFY(statusTexts.contains(kTerminating));
@@ -134,7 +134,7 @@ void SearchCloseTest::TwoWindowsNeverMixTheirOutput() {
 
 void SearchCloseTest::DestroyedWhileSearchingEndsWorkerFirst() {
   quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 40, 50);
+  const QString spec = AddLongRunTree(tree);
   auto window = OpenSearchWindow();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitForLines(*window, 1));

@@ -40,6 +40,7 @@ class SearchStartTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { longRunSpec_ = AddLongRunTree(longRunTree_); }
   void SearchEmptiesPaneAndTakesFocus();
   void EnterStartsOnlyFromTheTextBoxes_data();
   void EnterStartsOnlyFromTheTextBoxes();
@@ -51,6 +52,11 @@ class SearchStartTest : public QObject {
   void EscWhileIdleDoesNotStopNextRun();
   void RangeComesFromPickers_data();
   void RangeComesFromPickers();
+
+ private:
+  // Shared by the tests that act in the middle of a run; nothing writes to it.
+  quarrix::TempTree longRunTree_;
+  QString longRunSpec_;
 };
 
 void SearchStartTest::SearchEmptiesPaneAndTakesFocus() {
@@ -132,14 +138,13 @@ void SearchStartTest::AltSStarts() {
 }
 
 void SearchStartTest::SearchDuringRunChangesNothing() {
-  quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 40, 50);
+  const QString spec = longRunSpec_;
   auto window = OpenSearchWindow();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitForLines(*window, 1));
   const qsizetype linesBefore = window->RichEditSearch->LineCount();
 
-  window->EditSearch->setText(Spec(tree, "other/*.txt"));
+  window->EditSearch->setText(Spec(longRunTree_, "other/*.txt"));
   window->EditSearch->setFocus();
   QTest::mouseClick(window->SpeedButtonSearch, Qt::LeftButton);
   QTest::keyClick(window->EditTextSearch, Qt::Key_Return);
@@ -148,17 +153,16 @@ void SearchStartTest::SearchDuringRunChangesNothing() {
   QVERIFY(window->RichEditSearch->LineCount() >= linesBefore);
   QCOMPARE(QString::fromStdString(window->SearchThread->FileSpec), spec);
   QVERIFY(WaitUntilIdle(*window));
-  QCOMPARE(PaneLines(*window).last(), "Found 2000 file(s)");
+  QCOMPARE(PaneLines(*window).last(), QString("Found %1 file(s)").arg(kLongRunFiles));
 }
 
 void SearchStartTest::RunShowsProgressThenTidiesUp() {
-  quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 40, 50);
+  const QString spec = longRunSpec_;
   auto window = OpenSearchWindow();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitUntil(
       [&] { return window->StatusBar1->currentMessage().startsWith("Scanning directory "); }));
-  QVERIFY(window->RichEditSearch->LineCount() < 1000);
+  QVERIFY(window->SearchThread->Busy);
   QVERIFY(window->Animate1->IsActive());
   QVERIFY(QGuiApplication::overrideCursor() != nullptr);
   QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -179,8 +183,7 @@ void SearchStartTest::EscStopsFromEveryControl_data() {
 
 void SearchStartTest::EscStopsFromEveryControl() {
   QFETCH(QByteArray, control);
-  quarrix::TempTree tree;
-  const QString spec = AddFolders(tree, 40, 50);
+  const QString spec = longRunSpec_;
   auto window = OpenSearchWindow();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitForLines(*window, 1));
@@ -191,7 +194,7 @@ void SearchStartTest::EscStopsFromEveryControl() {
   QVERIFY(WaitUntilIdle(*window));
   const QStringList lines = PaneLines(*window);
   QCOMPARE(lines.at(lines.size() - 2), kHalted);
-  QVERIFY(lines.last() != "Found 2000 file(s)");
+  QVERIFY(lines.last() != QString("Found %1 file(s)").arg(kLongRunFiles));
 }
 
 void SearchStartTest::EscWhileIdleDoesNotStopNextRun() {

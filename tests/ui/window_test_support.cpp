@@ -82,6 +82,10 @@ QString AddFolders(TempTree& tree, int dirs, int files, const std::string& prefi
   return Spec(tree, "*.txt");
 }
 
+QString AddLongRunTree(TempTree& tree) {
+  return AddFolders(tree, kLongRunFolders, kLongRunFiles / kLongRunFolders);
+}
+
 QString Spec(const TempTree& tree, const std::string& relMask) {
   return QString::fromStdString(tree.Path(relMask));
 }

@@ -39,6 +39,13 @@ QTextBlock PaneBlock(Tfrm_dax& window, const QString& text);
 // named prefix0.txt .. Returns the specification "<root>/*.txt".
 QString AddFolders(TempTree& tree, int dirs, int files, const std::string& prefix = "f");
 
+// A tree whose recursive listing lasts many turns of the event loop even on
+// a fast machine (one turn serves a worker for at most a few milliseconds),
+// so that a test can act in the middle of the run.
+inline constexpr int kLongRunFolders = 40;
+inline constexpr int kLongRunFiles = kLongRunFolders * 250;
+QString AddLongRunTree(TempTree& tree);
+
 QString Spec(const TempTree& tree, const std::string& relMask);
 
 // Answers the next modal box: calls onShown(box text) while the box is up
