@@ -4,11 +4,12 @@
 // the same search through the same per-line hand-over into a port that
 // discards every line.
 //
-//   pane_stream_bench [--folders N] [--files N] [FOLDER]
+//   pane_stream_bench [--folders N] [--files N] [--runs N] [FOLDER]
 //
 // Without FOLDER it generates N folders of N files each (250 x 1000) in a
-// temporary folder and removes it afterwards. Run it with
-// QT_QPA_PLATFORM=offscreen or on a display (Xvfb too).
+// temporary folder and removes it afterwards. Each measurement runs --runs
+// times (3) after a warm-up run; the summary gives the medians and the worst
+// stall. Run it with QT_QPA_PLATFORM=offscreen or on a display (Xvfb too).
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@ namespace {
 struct Options {
   int folders = 250;
   int files = 1000;
+  int runs = 3;
   std::string tree;  // empty: generate one
 };
 
@@ -48,6 +50,8 @@ Options ParseOptions(const QStringList& arguments) {
       options.folders = arguments.at(++i).toInt();
     } else if (argument == "--files" && i + 1 < arguments.size()) {
       options.files = arguments.at(++i).toInt();
+    } else if (argument == "--runs" && i + 1 < arguments.size()) {
+      options.runs = std::max(1, arguments.at(++i).toInt());
     } else {
       options.tree = argument.toStdString();
     }
@@ -96,6 +100,39 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+struct Figures {
+  long lines = 0;
+  double seconds = 0;
+  double p99LatenessMs = 0;
+  double maxLatenessMs = 0;
+  double LinesPerSecond() const { return lines / seconds; }
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void PrintRun(const char* what, const Figures& figures) {
+  std::printf("%-26s %ld lines in %.2f s = %6.0f lines/s (%5.1f us a line); "
+              "10 ms timer late p99 %.1f ms, max %.1f ms\n",
+              what, figures.lines, figures.seconds, figures.LinesPerSecond(),
+              figures.seconds * 1e6 / figures.lines, figures.p99LatenessMs, figures.maxLatenessMs);
+}
+
+void PrintSummary(const char* what, const std::vector<Figures>& runs) {
+  std::vector<double> rates;
+  std::vector<double> p99s;
+  double worst = 0;
+  for (const Figures& run : runs) {
+    rates.push_back(run.LinesPerSecond());
+    p99s.push_back(run.p99LatenessMs);
+    worst = std::max(worst, run.maxLatenessMs);
+  }
+  std::printf("%-26s median %6.0f lines/s; 10 ms timer late: median p99 %.1f ms, worst %.1f ms\n",
+              what, Median(rates), Median(p99s), worst);
+}
+
 // Lateness of a 10 ms timer: how much later than 10 ms after the previous
 // tick each tick came.
 class LatenessProbe {
@@ -115,13 +152,12 @@ class LatenessProbe {
     timer_.start(10);
   }
   void Stop() { timer_.stop(); }
-  void Print() {
+  void Into(Figures& figures) const {
     std::vector<double> sorted = latenessMs_;
-    std::sort(sorted.begin(), sorted.end());
     if (sorted.empty()) return;
-    auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))]; };
-    std::printf("  event loop, 10 ms timer: %zu ticks, lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                sorted.size(), at(0.5), at(0.99), sorted.back());
+    std::sort(sorted.begin(), sorted.end());
+    figures.p99LatenessMs = sorted[std::min(sorted.size() - 1, std::size_t(0.99 * sorted.size()))];
+    figures.maxLatenessMs = sorted.back();
   }
 
  private:
@@ -162,7 +198,7 @@ quarrix::SearchCriteria Listing(const std::string& root) {
   return criteria;
 }
 
-void RunBareHandOver(const std::string& root, bool print) {
+Figures RunBareHandOver(const std::string& root) {
   DiscardingPort port;
   quarrix::ThreadDir worker;
   worker.OwnerWindow = &port;
@@ -174,14 +210,15 @@ void RunBareHandOver(const std::string& root, bool print) {
   worker.StartSearch(Listing(root));
   WaitUntilIdle(worker);
   probe.Stop();
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  if (!print) return;
-  std::printf("bare hand-over (ceiling): %ld lines in %.2f s = %.0f lines/s (%.1f us a line)\n",
-              port.Lines, seconds, port.Lines / seconds, seconds * 1e6 / port.Lines);
-  probe.Print();
+  Figures figures;
+  figures.seconds = clock.nsecsElapsed() / 1e9;
+  figures.lines = port.Lines;
+  probe.Into(figures);
+  return figures;
 }
 
-void RunSearchWindow(const std::string& root) {
+// Also prints the pane's memory and what a resize with a full pane costs.
+Figures RunSearchWindow(const std::string& root, bool printCosts) {
   Tfrm_dax window;
   window.SearchThread->OwnerWindow = &window.Port();
   window.resize(636, 394);
@@ -199,23 +236,24 @@ void RunSearchWindow(const std::string& root) {
   window.SpeedButtonSearchClick();
   WaitUntilIdle(*window.SearchThread);
   probe.Stop();
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  const long lines = window.RichEditSearch->LineCount();
-  const long residentAfter = ResidentBytes();
-  std::printf("search window:            %ld lines in %.2f s = %.0f lines/s (%.1f us a line)\n",
-              lines, seconds, lines / seconds, seconds * 1e6 / lines);
-  probe.Print();
-  std::printf("  pane memory: %+.1f MB resident = %.0f bytes a line\n",
-              (residentAfter - residentBefore) / 1e6,
-              double(residentAfter - residentBefore) / lines);
+  Figures figures;
+  figures.seconds = clock.nsecsElapsed() / 1e9;
+  figures.lines = window.RichEditSearch->LineCount();
+  probe.Into(figures);
+  if (!printCosts) return figures;
 
+  const long residentAfter = ResidentBytes();
+  std::printf("pane memory: %+.1f MB resident for %ld lines = %.0f bytes a line\n",
+              (residentAfter - residentBefore) / 1e6, figures.lines,
+              double(residentAfter - residentBefore) / figures.lines);
   // A full pane must stay usable: a resize lays out what is in view again.
   QElapsedTimer resize;
   resize.start();
   window.resize(900, 600);
   window.repaint();
   QCoreApplication::processEvents();
-  std::printf("  resize and repaint with a full pane: %.0f ms\n", resize.nsecsElapsed() / 1e6);
+  std::printf("resize and repaint with a full pane: %.0f ms\n", resize.nsecsElapsed() / 1e6);
+  return figures;
 }
 
 }  // namespace
@@ -232,9 +270,17 @@ int main(int argc, char** argv) {
                 clock.nsecsElapsed() / 1e9);
   }
   std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-  RunBareHandOver(root, false);  // warms the page cache
-  RunBareHandOver(root, true);
-  RunSearchWindow(root);
+  RunBareHandOver(root);  // warms the page cache
+  std::vector<Figures> bare;
+  std::vector<Figures> windowed;
+  for (int run = 0; run < options.runs; ++run) {
+    bare.push_back(RunBareHandOver(root));
+    PrintRun("bare hand-over (ceiling):", bare.back());
+    windowed.push_back(RunSearchWindow(root, run == 0));
+    PrintRun("search window:", windowed.back());
+  }
+  PrintSummary("bare hand-over (ceiling):", bare);
+  PrintSummary("search window:", windowed);
   if (options.tree.empty()) RemoveTree(root);
   return 0;
 }
