@@ -13,29 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/counting_port.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
-#include "engine/window_port.h"
 
 namespace {
-
-using quarrix::LineRole;
-using quarrix::TextAttributes;
-
-class CountingPort : public quarrix::WindowPort {
- public:
-  long Lines = 0;
-  void AppendLine(std::string_view, const TextAttributes&, LineRole) override { ++Lines; }
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
-  void ShowStatusText(std::string_view) override {}
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
-  void ShowError(std::string_view message) override {
-    std::fprintf(stderr, "engine error: %.*s\n", static_cast<int>(message.size()), message.data());
-  }
-  TextAttributes DefaultAttributes() override { return {}; }
-};
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -75,7 +57,7 @@ bool HaveCommand(const char* name) {
 
 // One search through the engine, served on this thread as a window would.
 long RunEngine(const quarrix::SearchCriteria& criteria, bool handOver) {
-  CountingPort port;
+  quarrix::bench::CountingPort port;
   quarrix::ThreadDir worker;
   worker.OwnerWindow = &port;
   worker.Hand().SetInline(!handOver);

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/counting_port.h"
 #include "engine/thread_dir.h"
 #include "ui/hand_over_pump.h"
 #include "ui/result_pane.h"
@@ -167,24 +168,6 @@ class LatenessProbe {
   std::vector<double> latenessMs_;
 };
 
-// The ceiling: the per-line hand-over alone, served by this event loop.
-class DiscardingPort : public quarrix::WindowPort {
- public:
-  long Lines = 0;
-  void AppendLine(std::string_view, const quarrix::TextAttributes&, quarrix::LineRole) override {
-    ++Lines;
-  }
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
-  void ShowStatusText(std::string_view) override {}
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
-  void ShowError(std::string_view message) override {
-    std::fprintf(stderr, "error: %.*s\n", int(message.size()), message.data());
-  }
-  quarrix::TextAttributes DefaultAttributes() override { return {}; }
-};
-
 void WaitUntilIdle(quarrix::ThreadDir& worker) {
   QTimer tick;
   tick.start(5);
@@ -198,8 +181,9 @@ quarrix::SearchCriteria Listing(const std::string& root) {
   return criteria;
 }
 
+// The ceiling: the per-line hand-over alone, served by this event loop.
 Figures RunBareHandOver(const std::string& root) {
-  DiscardingPort port;
+  quarrix::bench::CountingPort port;
   quarrix::ThreadDir worker;
   worker.OwnerWindow = &port;
   HandOverPump pump(worker.Hand(), nullptr);
