@@ -47,55 +47,39 @@ void HandOver::RunErased(void* callable, Trampoline call) {
     call(callable);
     return;
   }
-  {
-    std::lock_guard lock(mutex_);
-    callable_ = callable;
-    call_ = call;
-    failure_ = nullptr;
-    state_ = State::Posted;
-    published_.store(State::Posted);
-    ++pokes_;
-  }
-  changed_.notify_all();  // a close handshake or ServeUntil may be waiting
+  callable_ = callable;
+  call_ = call;
+  failure_ = nullptr;
+  state_.store(State::Posted);
+  // A close handshake or ServeUntil may be asleep waiting for work.
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
   // Pairs with ServePending: either the window sees Posted before it stops
-  // serving, or we see it has stopped and wake it.
+  // serving, or we see that it has stopped and wake it.
   if (!windowServing_.load() && notifier_) notifier_();
 
-  SpinFor(kWorkerSpin, [this] { return published_.load(std::memory_order_acquire) == State::Done; });
-  std::exception_ptr failure;
-  {
+  const auto done = [this] { return state_.load(std::memory_order_acquire) == State::Done; };
+  if (!SpinFor(kWorkerSpin, done)) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return state_ == State::Done; });
-    state_ = State::Idle;
-    published_.store(State::Idle);
-    failure = std::exchange(failure_, nullptr);
+    changed_.wait(lock, done);
   }
+  std::exception_ptr failure = std::exchange(failure_, nullptr);
+  state_.store(State::Idle, std::memory_order_release);
   if (failure) std::rethrow_exception(failure);
 }
 
 bool HandOver::RunPosted() {
-  void* callable = nullptr;
-  Trampoline call = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    if (state_ != State::Posted) return false;
-    state_ = State::Running;
-    published_.store(State::Running);
-    callable = callable_;
-    call = call_;
-  }
-  std::exception_ptr failure;
+  State expected = State::Posted;
+  if (!state_.compare_exchange_strong(expected, State::Running, std::memory_order_acq_rel)) return false;
   try {
-    call(callable);
+    call_(callable_);
   } catch (...) {
-    failure = std::current_exception();
+    failure_ = std::current_exception();
   }
-  {
-    std::lock_guard lock(mutex_);
-    failure_ = std::move(failure);
-    state_ = State::Done;
-    published_.store(State::Done, std::memory_order_release);
-  }
+  state_.store(State::Done, std::memory_order_release);
+  // A worker that stopped spinning waits under the lock; taking it here
+  // means our notice cannot slip in between its test and its sleep.
+  { std::lock_guard lock(mutex_); }
   changed_.notify_all();
   return true;
 }
@@ -111,14 +95,14 @@ int HandOver::ServePending() {
       continue;
     }
     const bool more = SpinFor(kWindowSpin, [this] {
-      return published_.load(std::memory_order_acquire) == State::Posted;
+      return state_.load(std::memory_order_acquire) == State::Posted;
     });
     if (!more) break;
   }
   windowServing_.store(false);
   // An effect posted while we were about to stop saw us serving and sent no
   // notice; send it ourselves so that it is served on the next turn.
-  if (published_.load() == State::Posted && notifier_) notifier_();
+  if (state_.load() == State::Posted && notifier_) notifier_();
   return served;
 }
 
@@ -132,11 +116,15 @@ void HandOver::ServeUntil(const std::function<bool()>& done) {
     while (RunPosted()) {
     }
     if (done()) return;
+    // The worker usually posts again within microseconds; sleeping now
+    // would cost two thread wake-ups per effect.
+    if (SpinFor(kWindowSpin, [this] { return state_.load(std::memory_order_acquire) == State::Posted; }))
+      continue;
     std::unique_lock lock(mutex_);
     // The timeout is a safety net only: every change that can make done()
     // true pokes.
     changed_.wait_for(lock, std::chrono::milliseconds(50),
-                      [&] { return pokes_ != seen || state_ == State::Posted; });
+                      [&] { return pokes_ != seen || state_.load() == State::Posted; });
   }
 }
 

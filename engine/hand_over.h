@@ -64,18 +64,22 @@ class HandOver {
   // (a modal effect may re-enter the event loop, which calls ServePending).
   bool RunPosted();
 
+  // The hand-over itself is lock-free: the worker fills the effect and
+  // publishes Posted, the window claims it (Running), runs it and publishes
+  // Done. The mutex and condition serve only a side that has gone to sleep.
+  std::atomic<State> state_{State::Idle};
+  void* callable_ = nullptr;     // written by the worker before Posted
+  Trampoline call_ = nullptr;    // likewise
+  std::exception_ptr failure_;   // written by the window before Done
+  std::atomic<bool> windowServing_{false};
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  State state_ = State::Idle;          // guarded by mutex_
-  void* callable_ = nullptr;           // guarded by mutex_
-  Trampoline call_ = nullptr;          // guarded by mutex_
-  std::exception_ptr failure_;         // guarded by mutex_
-  bool workerEnded_ = false;           // guarded by mutex_
-  std::uint64_t pokes_ = 0;            // guarded by mutex_
-  std::atomic<State> published_{State::Idle};  // lock-free copy of state_ for spinning
-  std::atomic<bool> windowServing_{false};
-  std::function<void()> notifier_;     // set before the first Run, then read only
-  bool inline_ = false;                // likewise
+  bool workerEnded_ = false;     // guarded by mutex_
+  std::uint64_t pokes_ = 0;      // guarded by mutex_
+
+  std::function<void()> notifier_;  // set before the first Run, then read only
+  bool inline_ = false;             // likewise
 };
 
 }  // namespace quarrix
