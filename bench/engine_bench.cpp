@@ -1,6 +1,9 @@
 // Times the real engine (worker thread, hand-over, walk, listing, text
 // search) with a port that counts and discards its lines, beside find, grep
-// and ripgrep doing the same work in the same run. Warm cache: every command
+// and ripgrep doing the same work in the same run. Each search runs twice:
+// served line by line from this thread, as a window serves it, and with the
+// port called on the worker's own thread, as the terminal front end does;
+// the difference is the price of the per-line hand-over. Warm cache: every command
 // runs once before it is timed; each figure is the median of several runs.
 //
 //   engine_bench [--runs N] FOLDER...
@@ -83,8 +86,8 @@ void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, 
   for (const Peer& peer : peers) {
     long lines = 0;
     const double time = Median([&] { lines = RunShell(peer.command); }, runs);
-    std::printf("%-44s %-7s %8.3f s (%ld lines)   ratio quarrix/%s %.2f\n", "", peer.name, time, lines, peer.name,
-                engine / time);
+    std::printf("%-44s %-7s %8.3f s (%ld lines)   quarrix/%s %.2f, without hand-over %.2f\n", "", peer.name, time,
+                lines, peer.name, engine / time, direct / time);
   }
   std::fflush(stdout);
 }
