@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/cli/program_run.h"
+#include "tests/support/calendar.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix::testing {
@@ -25,13 +26,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
+  std::tm fields = quarrix::testing::CalendarTime(year, month, day, hour, minute, second);
   return timegm(&fields);
 }
 

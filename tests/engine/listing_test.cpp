@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
+#include "tests/support/calendar.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
@@ -133,14 +134,7 @@ class DateRange : public ::testing::Test {
   // A file modified at the given local time, and that time as a TDateTime.
   TDateTime AddFileAt(TempTree& tree, const std::string& name, int year, int month, int day, int hour,
                       int minute, int second) {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
+    std::tm fields = testing::CalendarTime(year, month, day, hour, minute, second);
     tree.AddFile("d/" + name, "abc");
     tree.SetModifiedTime("d/" + name, std::mktime(&fields));
     return EncodeDateTime(year, month, day, hour, minute, second);
