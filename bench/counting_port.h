@@ -12,16 +12,12 @@ class CountingPort : public WindowPort {
  public:
   long Lines = 0;
 
-  void AppendLine(std::string_view, const TextAttributes&, LineRole) override { ++Lines; }
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
-  void ShowStatusText(std::string_view) override {}
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
+  void AppendLine(std::string_view, const TextAttributes&, LineKind, const LineOrigin&) override {
+    ++Lines;
+  }
   void ShowError(std::string_view message) override {
     std::fprintf(stderr, "engine error: %.*s\n", static_cast<int>(message.size()), message.data());
   }
-  TextAttributes DefaultAttributes() override { return {}; }
 };
 
 }  // namespace quarrix::bench

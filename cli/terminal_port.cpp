@@ -14,14 +14,13 @@ TerminalPort::TerminalPort(OutputBuffer& output, ProgressLine* progress, int err
                            const PrinterSettings& settings)
     : output_(output), progress_(progress), errorFd_(errorFd), settings_(settings) {}
 
-void TerminalPort::AppendLine(std::string_view text, const TextAttributes& attributes,
-                              LineRole role) {
+void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, LineKind kind,
+                              const LineOrigin&) {
   std::lock_guard lock(mutex_);
-  if (role == LineRole::Result) foundAnything_ = true;
+  if (IsResultLine(kind)) foundAnything_ = true;
   if (outputFailed_) return;
   std::string& line = output_.Pending();
-  const std::string color =
-      settings_.Color ? ColorSequence(attributes, kDefaultAttributes.Size) : std::string();
+  const std::string_view color = settings_.Color ? ColorSequence(kind) : std::string_view();
   line += color;
   if (settings_.Terminal) {
     AppendEscaped(line, text, settings_.Controls);

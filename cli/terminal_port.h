@@ -38,15 +38,10 @@ class TerminalPort final : public WindowPort {
   TerminalPort(OutputBuffer& output, ProgressLine* progress, int errorFd,
                const PrinterSettings& settings);
 
-  void AppendLine(std::string_view text, const TextAttributes& attributes,
-                  LineRole role) override;
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
+  void AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
+                  const LineOrigin& origin) override;
   void ShowStatusText(std::string_view text) override;
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
   void ShowError(std::string_view message) override;
-  TextAttributes DefaultAttributes() override { return kDefaultAttributes; }
 
   // Gives a waiting status text its turn on the progress line, unless a
   // port call is under way.
@@ -62,7 +57,6 @@ class TerminalPort final : public WindowPort {
   // Standard output failed; the run is worth nothing more.
   bool OutputFailed() const { return outputFailed_; }
 
-  static constexpr TextAttributes kDefaultAttributes{clBlack, 8};
 
  private:
   void ShowMessage(std::string_view message);

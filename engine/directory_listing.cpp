@@ -1,4 +1,6 @@
 // The listing of one folder and the report of each accepted entry.
+#include <memory>
+
 #include "engine/attributes.h"
 #include "engine/date_time.h"
 #include "engine/enumeration.h"
@@ -38,6 +40,7 @@ void ThreadDir::ListDirectory(std::string spec) {
       if (headerPending) {
         PaneAttributes->Color = clRed;
         DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
+        dirPath_ = std::make_shared<const std::string>(FolderPath(directory));
         headerPending = false;
       }
       ReportFile(directory + SearchRec.Name, SearchText);
@@ -63,14 +66,14 @@ void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
     if (!fullPath.empty() && !searchText.empty()) {
       ReportSearchedFile(fullPath);
     } else {
-      ReportListedFile();
+      ReportListedFile(fullPath);
     }
   } catch (const Exception& failure) {
     ShowFailure(failure.what());
   }
 }
 
-void ThreadDir::ReportListedFile() {
+void ThreadDir::ReportListedFile(const std::string& fullPath) {
   TDateTime modified = 0;
   if (UseDateTime) {
     modified = FileTimeToDateTime(SearchRec.Time);
@@ -79,14 +82,15 @@ void ThreadDir::ReportListedFile() {
   if (LastDirHeader != DirHeader) {
     PaneAttributes->Color = clRed;
     OutLine = DirHeader;
-    WriteLine();
+    WriteLine(LineKind::DirectoryHeader, {dirPath_});
     LastDirHeader = DirHeader;
   }
-  WriteFileLine(UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
+  WriteFileLine({std::make_shared<const std::string>(fullPath)},
+                UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
   ++FileCount;
 }
 
-void ThreadDir::WriteFileLine(std::string_view suffix) {
+void ThreadDir::WriteFileLine(const LineOrigin& origin, std::string_view suffix) {
   PaneAttributes->Color = clBlack;
   SizeRestorer restorer(*PaneAttributes);
   PaneAttributes->Size = restorer.Size() + 2;
@@ -96,7 +100,7 @@ void ThreadDir::WriteFileLine(std::string_view suffix) {
   OutLine += std::to_string(SearchRec.Size);
   OutLine += " Bytes";
   OutLine += suffix;
-  WriteLine();
+  WriteLine(LineKind::FileLine, origin);
 }
 
 }  // namespace quarrix

@@ -20,4 +20,10 @@ std::string NamePart(std::string_view path) {
   return std::string(path.substr(DirectoryLength(path)));
 }
 
+std::string FolderPath(std::string_view directoryPart) {
+  if (directoryPart.empty()) return ".";
+  while (directoryPart.size() > 1 && directoryPart.back() == kPathSeparator) directoryPart.remove_suffix(1);
+  return std::string(directoryPart);
+}
+
 }  // namespace quarrix

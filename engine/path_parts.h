@@ -15,4 +15,8 @@ std::string DirectoryPart(std::string_view path);
 // The text after the last "/"; the whole path when there is none.
 std::string NamePart(std::string_view path);
 
+// The folder a directory part names, as a path of its own: without the
+// trailing "/" (the root stays "/"), and "." for the empty part.
+std::string FolderPath(std::string_view directoryPart);
+
 }  // namespace quarrix

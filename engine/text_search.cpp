@@ -159,15 +159,13 @@ class FileScan {
   std::size_t PiecesBefore(std::size_t begin, std::array<Piece, kLinesBefore>& newestFirst) const;
   std::size_t LongLineBase(std::size_t lineFeed) const;
   std::string_view TextOf(Piece piece) const;
-  void WriteFrame(Piece match, std::uint64_t number);
-  void WriteContextLine(std::string_view text, PaneColor color);
+  void ReportFrame(Piece match, std::uint64_t number);
   TextSearchOutcome Drain();
 
   FoldedNeedle needle_;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
-  bool fileLineWritten_ = false;
 
   // Every piece from stretchBegin_ on was read by the scan: it starts the
   // file or follows the previous frame's after-context.
@@ -183,12 +181,15 @@ class FileScan {
   std::array<LongLine, kLinesBefore> longLines_{};
   std::size_t longLinesSeen_ = 0;
 
-  // ContextRing as the previous frame left it, as display texts, oldest
-  // first; only lines read from this file.
-  std::array<std::string, kRingSlots> ring_;
+  // ContextRing as the previous frame left it, as display texts with their
+  // numbers, oldest first; only lines read from this file.
+  struct RingLine {
+    std::string Text;
+    std::uint64_t Number = 0;
+  };
+  std::array<RingLine, kRingSlots> ring_;
   std::size_t ringSize_ = 0;
-  std::array<std::string, kRingSlots> nextRing_;
-  std::string line_;
+  std::array<RingLine, kRingSlots> nextRing_;
 };
 
 TextSearchOutcome FileScan::Run() {
@@ -219,7 +220,7 @@ TextSearchOutcome FileScan::Run() {
       continue;
     }
     if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
-    WriteFrame(piece, number);
+    ReportFrame(piece, number);
   }
 }
 
@@ -350,30 +351,24 @@ std::string_view FileScan::TextOf(Piece piece) const {
   return text;
 }
 
-void FileScan::WriteContextLine(std::string_view text, PaneColor color) {
-  line_.assign("\t\t").append(text);
-  sink_.FrameLine(line_, color);
-}
-
-void FileScan::WriteFrame(Piece match, std::uint64_t number) {
-  if (!fileLineWritten_) {
-    sink_.FileLine();
-    fileLineWritten_ = true;
-  }
-  line_.assign("\t--- BEGIN Line ").append(std::to_string(number));
-  sink_.FrameLine(line_, clNavy);
+void FileScan::ReportFrame(Piece match, std::uint64_t number) {
+  sink_.FrameBegin(number);
 
   // ContextRing: the lines the scan read before the match, newest last.
   std::array<Piece, kLinesBefore> walked{};
   const std::size_t walkedCount = PiecesBefore(match.begin, walked);
   const std::size_t fromRing = std::min(ringSize_, kLinesBefore - walkedCount);
   std::size_t size = 0;
-  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) nextRing_[size++].swap(ring_[i]);
-  for (std::size_t i = walkedCount; i-- > 0;) nextRing_[size++].assign(TextOf(walked[i]));
-  nextRing_[size++].assign(TextOf(match));
+  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) std::swap(nextRing_[size++], ring_[i]);
+  for (std::size_t i = walkedCount; i-- > 0;) {
+    nextRing_[size].Text.assign(TextOf(walked[i]));
+    nextRing_[size++].Number = number - 1 - i;
+  }
+  nextRing_[size].Text.assign(TextOf(match));
+  nextRing_[size++].Number = number;
   // Slots not yet filled from this file show nothing.
   for (std::size_t i = 0; i < size; ++i) {
-    WriteContextLine(nextRing_[i], i + 1 == size ? clBlue : clBlack);
+    sink_.FrameLine(nextRing_[i].Text, nextRing_[i].Number, i + 1 == size);
   }
   ring_.swap(nextRing_);
   ringSize_ = size;
@@ -385,11 +380,10 @@ void FileScan::WriteFrame(Piece match, std::uint64_t number) {
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
     const std::string_view text = TextOf(piece);
-    WriteContextLine(text, needle_.FoundIn(text) ? clBlue : clBlack);
+    sink_.FrameLine(text, counter, needle_.FoundIn(text));
     at = piece.end;
   }
-  line_.assign("\t--- END");
-  sink_.FrameLine(line_, clNavy);
+  sink_.FrameEnd();
 
   // The scan goes on after the after-context, with a fresh stretch.
   stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;

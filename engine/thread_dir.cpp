@@ -120,24 +120,23 @@ void ThreadDir::WriteSummaryLines() {
   try {
     if (StopRequested) {
       OutLine = "Process halted by user";
-      WriteLine(LineRole::Summary);
+      WriteLine(LineKind::Summary);
     }
     OutLine = "Found " + std::to_string(FileCount) + " file(s)";
-    WriteLine(LineRole::Summary);
+    WriteLine(LineKind::Summary);
   } catch (const Exception&) {
     // The pane keeps room for these two lines; a pane that still refuses
     // them has nowhere to show why either. The run must end all the same.
   }
 }
 
-void ThreadDir::WriteLine(LineRole role) {
+void ThreadDir::WriteLine(LineKind kind, const LineOrigin& origin) {
   std::lock_guard lock(OutputLock);
   const TextAttributes attributes = *PaneAttributes;
-  // One hand-over per line: the append and both scroll steps.
+  // One hand-over per line: the append and the scroll that keeps it in view.
   handOver_.Run([&] {
-    OwnerWindow->AppendLine(OutLine, attributes, role);
+    OwnerWindow->AppendLine(OutLine, attributes, kind, origin);
     OwnerWindow->ScrollCaretIntoView();
-    OwnerWindow->ScrollLineUp();
   });
 }
 

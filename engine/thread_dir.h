@@ -40,19 +40,12 @@ class ThreadDir {
   ThreadDir& operator=(const ThreadDir&) = delete;
   ~ThreadDir();
 
-  // --- Fields. "window" = the window's thread, "worker" = the worker's. ---
+  // --- Fields the window uses. "window" = the window's thread, "worker" =
+  // the worker's. ---
 
-  // Makes each write into the pane or the status bar one unit. Worker only.
-  std::recursive_mutex OutputLock;
-  // Header text written last in this run. Worker only.
-  std::string LastDirHeader;
-  // Header text of the folder being listed. Worker only.
-  std::string DirHeader;
   // Written once by the frame before the first wake; used by the worker,
   // always through Hand().
   WindowPort* OwnerWindow = nullptr;
-  // The listing's entry. Worker only.
-  TSearchRec SearchRec;
   // Set by a window closing while Busy (after StopRequested); never cleared.
   std::atomic<bool> QuitRequested{false};
   // Set by Esc, by a closing window and after a shown failure; cleared by
@@ -67,16 +60,8 @@ class ThreadDir {
   bool UseDateTime = false;
   TDateTime RangeStart = 0;
   TDateTime RangeEnd = 0;
-  // Entries listed (listing) or examined (text search) in this run. Worker only.
-  std::int64_t FileCount = 0;
   std::string FileSpec;
   std::string SearchText;
-  // The next line for WriteLine / the next status text. Worker only.
-  std::string OutLine;
-  std::string StatusText;
-  // The pane's current attributes, kept on the worker's side so that reading
-  // the size costs no hand-over; each appended line carries a copy.
-  TextAttributes* PaneAttributes = nullptr;
 
   // --- Window side (call on the window's thread). ---
 
@@ -91,12 +76,7 @@ class ThreadDir {
   // the terminated flag is set and the worker is ended without running again;
   // closing an idle worker does not wait for anything.
   void CloseFromWindow();
-
-  // The thread operations the handshake is made of.
-  void Resume();          // wake: starts, or continues a parked worker
-  void Terminate();       // sets the terminated flag only
   bool Terminated() const { return terminated_.load(); }
-  void WaitFor();         // waits for the thread's end, serving hand-overs
 
   // The channel to the window's thread; the window sets its notifier and
   // serves it.
@@ -105,12 +85,38 @@ class ThreadDir {
   bool IsIdle();
 
   // Serves hand-overs on the calling thread until the run started last has
-  // ended and the worker is parked or finished. For tests and the terminal
-  // front end, whose "window thread" is the caller.
+  // ended and the worker is parked or finished. For tests and front ends
+  // whose "window thread" is the caller.
   void ServeUntilIdle();
 
  private:
   friend class ReportFileTextSink;
+
+  // --- Worker only. ---
+
+  // Makes each write into the pane or the status bar one unit.
+  std::recursive_mutex OutputLock;
+  // Header text written last in this run.
+  std::string LastDirHeader;
+  // Header text of the folder being listed, and the folder's path, which
+  // every line about the folder shares.
+  std::string DirHeader;
+  std::shared_ptr<const std::string> dirPath_;
+  // The listing's entry.
+  TSearchRec SearchRec;
+  // Entries listed (listing) or examined (text search) in this run.
+  std::int64_t FileCount = 0;
+  // The next line for WriteLine / the next status text.
+  std::string OutLine;
+  std::string StatusText;
+  // The pane's current attributes, kept on the worker's side so that reading
+  // the size costs no hand-over; each appended line carries a copy.
+  TextAttributes* PaneAttributes = nullptr;
+
+  // The thread operations the handshake is made of.
+  void Resume();     // wake: starts, or continues a parked worker
+  void Terminate();  // sets the terminated flag only
+  void WaitFor();    // waits for the thread's end, serving hand-overs
 
   void ThreadMain();
   void Execute();  // the thread body: the run loop
@@ -119,7 +125,7 @@ class ThreadDir {
   void WriteSummaryLines();
 
   // The write path: put the text into OutLine (and set the attributes) first.
-  void WriteLine(LineRole role = LineRole::Result);
+  void WriteLine(LineKind kind, const LineOrigin& origin = {});
   void ShowStatus();
   // Shows a caught failure and turns it into a stop request.
   void ShowFailure(const char* message);
@@ -129,11 +135,11 @@ class ThreadDir {
   void ScanDirectory(std::string spec);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
-  void ReportListedFile();
+  void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
   // "  File : name size Bytes" + suffix for SearchRec, black, two points
   // larger than the current size, which is restored on every way out.
-  void WriteFileLine(std::string_view suffix = {});
+  void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
 
   TextAttributes currentAttributes_;       // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry

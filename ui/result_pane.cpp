@@ -53,16 +53,16 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                            quarrix::LineRole role) {
+                            quarrix::LineKind kind) {
   const auto size = static_cast<qsizetype>(text.size());
-  if (role == quarrix::LineRole::Result &&
+  if (quarrix::IsResultLine(kind) &&
       (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
     throw quarrix::Exception("The result pane is full");
   }
   queued_.push_back(QueuedLine{std::string(text), attributes});
   ++lineCount_;
   characters_ += size;
-  if (role == quarrix::LineRole::Result) ++resultLines_;
+  if (quarrix::IsResultLine(kind)) ++resultLines_;
 
   if (queued_.size() >= kQueuedHighWater) {
     CatchUpFor(kCatchUpBudgetMs);

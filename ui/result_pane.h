@@ -30,7 +30,7 @@ class ResultPane : public QPlainTextEdit {
   // result line past the capacity throws quarrix::Exception("The result pane
   // is full") and leaves the pane as it was; summary lines are always taken.
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                  quarrix::LineRole role);
+                  quarrix::LineKind kind);
   // Brings the newest line back into view at the next catch-up, whatever
   // the user scrolled to: its last display line becomes the bottom line.
   void RequestScrollToEnd() { scrollToEndPending_ = true; }

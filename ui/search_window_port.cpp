@@ -13,16 +13,13 @@ SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar
     : window_(window), pane_(pane), statusBar_(statusBar), animation_(animation) {}
 
 void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                                  quarrix::LineRole role) {
-  pane_.AppendLine(text, attributes, role);
+                                  quarrix::LineKind kind, const quarrix::LineOrigin&) {
+  pane_.AppendLine(text, attributes, kind);
 }
 
+// The pane keeps no empty line below the last one, so this alone leaves the
+// newest line at the bottom of the view.
 void SearchWindowPort::ScrollCaretIntoView() { pane_.RequestScrollToEnd(); }
-
-// The pane keeps no empty line below the last one, so scrolling the caret
-// into view already leaves the newest line at the bottom of the view, which
-// is what this second step is for.
-void SearchWindowPort::ScrollLineUp() {}
 
 void SearchWindowPort::ShowStatusText(std::string_view text) {
   statusBar_.showMessage(ShownText(text));

@@ -18,9 +18,8 @@ class SearchWindowPort final : public quarrix::WindowPort {
                    FindFileAnimation& animation);
 
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                  quarrix::LineRole role) override;
+                  quarrix::LineKind kind, const quarrix::LineOrigin& origin) override;
   void ScrollCaretIntoView() override;
-  void ScrollLineUp() override;
   void ShowStatusText(std::string_view text) override;
   void SetAnimationActive(bool active) override;
   void SetBusyCursor(bool busy) override;

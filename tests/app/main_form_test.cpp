@@ -38,7 +38,7 @@ QStringList ItemsOf(const QMenu& menu) {
 
 void FillPane(ResultPane& pane, const QStringList& lines) {
   for (const QString& line : lines)
-    pane.AppendLine(line.toStdString(), pane.DefaultAttributes(), quarrix::LineRole::Result);
+    pane.AppendLine(line.toStdString(), pane.DefaultAttributes(), quarrix::LineKind::FileLine);
   pane.CatchUp();
 }
 

@@ -240,7 +240,7 @@ TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
   EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos) << run.Out;
 }
 
-TEST_F(SmallTree, ColoursFollowThePaneOnlyWhenAskedFor) {
+TEST_F(SmallTree, ColoursFollowTheKindOfLineOnlyWhenAskedFor) {
   const std::string red = "\033[31m", blue = "\033[34m", navy = "\033[2;34m";
   const std::string bold = "\033[1m", reset = "\033[0m";
   const std::string spec = Spec("sub/*.txt");
@@ -255,7 +255,7 @@ TEST_F(SmallTree, ColoursFollowThePaneOnlyWhenAskedFor) {
             std::string::npos)
       << search.Out;
   EXPECT_NE(search.Out.find(blue + "\t\thello from below" + reset + "\n" + navy + "\t--- END" +
-                            reset + "\n" + navy + "Found 1 file(s)" + reset + "\n"),
+                            reset + "\n" + "Found 1 file(s)\n"),
             std::string::npos)
       << search.Out;
 

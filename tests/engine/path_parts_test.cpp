@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace quarrix {
 namespace {
@@ -33,6 +34,12 @@ TEST(PathParts, SplitsAtTheLastSlashAndJoinsBackToThePath) {
     EXPECT_EQ(NamePart(c.path), c.name);
     EXPECT_EQ(DirectoryPart(c.path) + NamePart(c.path), c.path);
   }
+}
+
+TEST(PathParts, AFolderPathDropsTheTrailingSlashButNeverNamesNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "."}, {"/", "/"}, {"//", "/"}, {"/usr/", "/usr"}, {"rel/dir//", "rel/dir"}};
+  for (const auto& [directory, folder] : cases) EXPECT_EQ(FolderPath(directory), folder) << directory;
 }
 
 // Choosing a folder for a file specification keeps the specification's name

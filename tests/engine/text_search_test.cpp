@@ -31,6 +31,15 @@ Events Search(std::string_view bytes, std::string_view text, std::size_t blockSi
   return sink.Events;
 }
 
+std::vector<std::uint64_t> LineNumbers(std::string_view bytes, std::string_view text,
+                                       std::size_t blockSize, std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+  TextSearch search(text, blockSize);
+  MemoryByteSource source(bytes, maxChunk);
+  RecordingTextSink sink;
+  search.SearchSource(source, sink);
+  return sink.LineNumbers;
+}
+
 template <std::size_t N>
 std::string Bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
@@ -142,6 +151,29 @@ TEST(TextSearch, FramesAreWhatTheLineByLineSearchWrites) {
   }
 }
 
+// A line before a match may come from before the previous frame, so each
+// line's number is its own, not the match's minus its distance.
+TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
+  const std::string longLine = std::string(596, 'a') + "needle" + std::string(897, 'b') + "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
+  } cases[] = {
+      {"the ring's lines keep their numbers", NumberedLines(20, {7, 12}),
+       {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12}},
+      {"a long line counts one number a piece", longLine + "after needle\n", {0, 4, 1, 2, 3, 4, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint64_t> model;
+    ModelTextSearch(c.bytes, "needle", &model);
+    EXPECT_EQ(model, c.expected) << "model: " << c.name;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected) << c.name << ", block size " << blockSize;
+    }
+  }
+}
+
 TEST(TextSearch, SearchFileRefusesWhatIsNotARegularFile) {
   TempTree tree;
   TextSearch search("needle");
@@ -237,10 +269,13 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
       std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');
     }
     const std::string text = RandomText(random);
-    const Events expected = ModelTextSearch(bytes, text);
+    std::vector<std::uint64_t> expectedNumbers;
+    const Events expected = ModelTextSearch(bytes, text, &expectedNumbers);
     for (const std::size_t blockSize : kBlockSizes) {
       ASSERT_EQ(Search(bytes, text, blockSize), expected)
           << "round " << round << ", block size " << blockSize << ", text size " << text.size();
+      ASSERT_EQ(LineNumbers(bytes, text, blockSize), expectedNumbers)
+          << "round " << round << ", block size " << blockSize;
     }
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
   }

@@ -66,6 +66,40 @@ TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   EXPECT_EQ(run.Port.StyledTexts(), expected);
 }
 
+// Each line tells what it is and which file or folder it names; every line
+// about one file shares one path, so that no line costs a copy of it.
+TEST(Worker, EveryLineCarriesItsKindAndOrigin) {
+  TempTree tree;
+  tree.AddFile("o/a/same.txt", "x\nneedle one\nneedle two\n");
+  const auto describe = [](const RecordedLine& line) {
+    const std::string path = line.Origin.Path ? *line.Origin.Path : "-";
+    return std::to_string(static_cast<int>(line.Kind)) + " " + path + ":" +
+           std::to_string(line.Origin.LineNumber);
+  };
+  const auto kind = [](LineKind k) { return std::to_string(static_cast<int>(k)) + " "; };
+
+  RecordedWorker listing;
+  listing.Run(Criteria(tree.Path("o/a/*.txt")));
+  Lines described;
+  for (const RecordedLine& line : listing.Port.Lines) described.push_back(describe(line));
+  EXPECT_EQ(described, (Lines{kind(LineKind::DirectoryHeader) + tree.Path("o/a") + ":0",
+                              kind(LineKind::FileLine) + tree.Path("o/a/same.txt") + ":0",
+                              kind(LineKind::Summary) + "-:0"}));
+
+  RecordedWorker search;
+  search.Run(Criteria(tree.Path("o/a/*.txt"), "needle"));
+  const std::string a = tree.Path("o/a/same.txt");
+  described.clear();
+  for (const RecordedLine& line : search.Port.Lines) described.push_back(describe(line));
+  EXPECT_EQ(described,
+            (Lines{kind(LineKind::FileLine) + a + ":0", kind(LineKind::FrameBegin) + a + ":2",
+                   kind(LineKind::ContextLine) + a + ":1", kind(LineKind::MatchLine) + a + ":2",
+                   kind(LineKind::MatchLine) + a + ":3", kind(LineKind::FrameEnd) + a + ":2",
+                   kind(LineKind::Summary) + "-:0"}));
+  for (std::size_t i = 1; i + 1 < search.Port.Lines.size(); ++i)
+    EXPECT_EQ(search.Port.Lines[i].Origin.Path, search.Port.Lines[0].Origin.Path) << i;
+}
+
 TEST(Worker, EscWhileIdleDoesNotStopTheNextRun) {
   TempTree tree;
   tree.AddFile("e/a.txt", "a");

@@ -150,7 +150,7 @@ void ResultPaneTest::CopyAndSelectAllSeeEveryLine() {
   ResultPane& pane = *window->RichEditSearch;
   // Appended as the worker appends, with no turn of the event loop after.
   for (const char* text : {"first", "second", "third"}) {
-    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineRole::Result);
+    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineKind::FileLine, {});
     window->Port().ScrollCaretIntoView();
   }
   if (byKeys) {
@@ -177,19 +177,19 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
   ResultPane pane;
   pane.SetCapacity({lines, characters});
   const auto attributes = pane.DefaultAttributes();
-  for (int i = 0; i < 3; ++i) pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  for (int i = 0; i < 3; ++i) pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   try {
-    pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+    pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
     QFAIL("a full pane took a further result line");
   } catch (const quarrix::Exception& error) {
     QCOMPARE(QString(error.what()), "The result pane is full");
   }
-  pane.AppendLine("Process halted by user", attributes, quarrix::LineRole::Summary);
-  pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineRole::Summary);
+  pane.AppendLine("Process halted by user", attributes, quarrix::LineKind::Summary);
+  pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineKind::Summary);
   pane.CatchUp();
   QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)");
   pane.ClearLines();
-  pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   QCOMPARE(pane.LineCount(), 1);
 }
 
