@@ -1,4 +1,5 @@
 // The listing of one folder and the report of each accepted entry.
+#include <cerrno>
 #include <memory>
 
 #include "engine/attributes.h"
@@ -53,6 +54,8 @@ void ThreadDir::ListDirectory(std::string spec) {
         if (QuitRequested) break;
         report();
       }
+    } else if (const int error = errno; error != 0 && OnOpenFailure) {
+      OnOpenFailure(FolderPath(directory), error);
     }
     EnumClose(SearchRec);
   } catch (const Exception& failure) {

@@ -153,6 +153,7 @@ DIR* OpenDirectory(const std::string& directory) {
 
 bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record, EntryDetail detail) {
   EnumClose(record);
+  errno = 0;
   std::string directory = DirectoryPart(pattern);
   std::string mask = NamePart(pattern);
   // A NUL would cut the folder's path short and open some other folder.
@@ -167,6 +168,7 @@ bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record, EntryDe
   record.Enumeration = state.release();
   if (ReadMatchingEntry(*record.Enumeration, record)) return true;
   EnumClose(record);
+  errno = 0;
   return false;
 }
 

@@ -22,6 +22,8 @@ enum class EntryDetail { Full, NameAndKind };
 // Returns true with the first matching entry in record; false when there is
 // none for whatever reason (no match, missing or unreadable folder, empty
 // pattern or empty mask), and the record's enumeration is then closed.
+// After false, errno holds why the folder could not be opened, or 0 when
+// that was not the reason.
 bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record,
                EntryDetail detail = EntryDetail::Full);
 

@@ -57,7 +57,8 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   // Every examined entry counts, whether or not it opens or matches.
   ++FileCount;
   ReportFileTextSink sink(*this, fullPath);
-  textSearch_->SearchFile(fullPath, sink);
+  if (textSearch_->SearchFile(fullPath, sink) == TextSearchOutcome::OpenFailed && OnOpenFailure)
+    OnOpenFailure(fullPath, textSearch_->OpenError());
 }
 
 }  // namespace quarrix

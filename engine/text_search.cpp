@@ -401,7 +401,10 @@ TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
 
 TextSearchOutcome TextSearch::SearchFile(const std::string& path, TextSearchSink& sink) {
   FileByteSource file;
-  if (!file.Open(path)) return TextSearchOutcome::NotOpened;
+  if (!file.Open(path)) {
+    openError_ = file.OpenError();
+    return openError_ != 0 ? TextSearchOutcome::OpenFailed : TextSearchOutcome::NotOpened;
+  }
   return SearchSource(file, sink);
 }
 

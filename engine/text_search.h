@@ -43,7 +43,8 @@ class TextSearchSink {
 };
 
 enum class TextSearchOutcome {
-  NotOpened,  // not a regular file, or it cannot be opened: nothing written
+  NotOpened,   // not a regular file: nothing written
+  OpenFailed,  // could not be opened (OpenError() says why): nothing written
   Searched,   // read to its end (or to a read error)
   Quit,       // ended early on a quit request
 };
@@ -58,6 +59,8 @@ class TextSearch {
                       std::size_t blockSize = TextStream::kDefaultBlockSize);
 
   TextSearchOutcome SearchFile(const std::string& path, TextSearchSink& sink);
+  // The errno value of the last SearchFile that answered OpenFailed.
+  int OpenError() const { return openError_; }
   // The same over any byte source (tests, fuzzing).
   TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
 
@@ -65,6 +68,7 @@ class TextSearch {
   std::string needle_;  // upper-cased search text
   std::size_t blockSize_;
   std::vector<char> buffer_;
+  int openError_ = 0;
 };
 
 }  // namespace quarrix

@@ -74,6 +74,7 @@ bool FileByteSource::Open(const std::string& path) {
   // O_NONBLOCK keeps a FIFO from blocking the open; the fstat on the opened
   // descriptor then refuses it without a window for a swap of the path.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  openError_ = fd < 0 ? errno : 0;
   if (fd < 0) return false;
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

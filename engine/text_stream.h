@@ -45,12 +45,16 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
 
   bool Open(const std::string& path);
+  // Why the last Open failed: an errno value, or 0 when the path opened but
+  // is not a regular file.
+  int OpenError() const { return openError_; }
   void Close();
   // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
   std::uint64_t size_ = 0;       // as fstat saw it at the open
   std::uint64_t delivered_ = 0;  // bytes read so far
   bool atEnd_ = false;

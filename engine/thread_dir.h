@@ -62,6 +62,11 @@ class ThreadDir {
   TDateTime RangeEnd = 0;
   std::string FileSpec;
   std::string SearchText;
+  // A front end that reports what the search could not open sets this
+  // before the first wake; the window does not, and passes such folders and
+  // files over without a word. Called on the worker's thread with the
+  // folder's path (as in LineOrigin) or the file's, and the errno value.
+  std::function<void(const std::string& path, int errorNumber)> OnOpenFailure;
 
   // --- Window side (call on the window's thread). ---
 

@@ -180,7 +180,8 @@ TEST(TextSearch, SearchFileRefusesWhatIsNotARegularFile) {
   RecordingTextSink sink;
   EXPECT_EQ(search.SearchFile(tree.AddDir("folder needle"), sink), TextSearchOutcome::NotOpened);
   EXPECT_EQ(search.SearchFile(tree.AddFifo("pipe"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_EQ(search.SearchFile(tree.Path("missing"), sink), TextSearchOutcome::NotOpened);
+  EXPECT_EQ(search.SearchFile(tree.Path("missing"), sink), TextSearchOutcome::OpenFailed);
+  EXPECT_EQ(search.OpenError(), ENOENT);
   EXPECT_TRUE(sink.Events.empty());
 
   const std::string bytes = NumberedLines(30, {3, 25});

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/park_gate.h"
@@ -98,6 +100,24 @@ TEST(Worker, EveryLineCarriesItsKindAndOrigin) {
                    kind(LineKind::Summary) + "-:0"}));
   for (std::size_t i = 1; i + 1 < search.Port.Lines.size(); ++i)
     EXPECT_EQ(search.Port.Lines[i].Origin.Path, search.Port.Lines[0].Origin.Path) << i;
+}
+
+TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
+  TempTree tree;
+  tree.AddFile("f/ok.txt", "needle\n");
+  tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
+  tree.AddFifo("f/pipe.txt");                 // not a file to search: no failure
+  std::vector<std::pair<std::string, int>> failures;
+  RecordedWorker run;
+  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
+
+  run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
+
+  failures.clear();
+  run.Run(Criteria(tree.Path("missing/*.txt")));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("missing"), ENOENT}}));
+  EXPECT_EQ(run.Port.Texts().back(), "Found 0 file(s)");
 }
 
 TEST(Worker, EscWhileIdleDoesNotStopTheNextRun) {
