@@ -33,7 +33,7 @@ constexpr int kStatusBarHeight = 19;
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Quarrix v1.0 Build 7"));
+  setWindowTitle(tr("Quarrix v1.0 Build 7"));
 
   // QMdiArea paints its background in the palette's Dark role, the desktop's
   // application-workspace colour.
@@ -205,7 +205,7 @@ void TMainForm::FileNew1Execute() {
   // The count of the windows open now, no serial number: after a close, New
   // may repeat a caption that an open window already bears.
   const qsizetype n = SearchWindows().size() + 1;
-  OpenSearchWindow(QStringLiteral("Search Window ") + QString::number(n));
+  OpenSearchWindow(tr("Search Window ") + QString::number(n));
 }
 
 void TMainForm::OpenSearchWindow(QString caption) {

@@ -6,6 +6,7 @@
 
 #include "app/about_box.h"
 #include "app/main_form.h"
+#include "app/translations.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void GiveFrameItsFirstSize(TMainForm& frame) {
 }  // namespace
 
 int StartUp() {
+  InstallTranslators(QLocale());
   TMainForm mainForm;
   MainForm = &mainForm;
   TAboutBox aboutBox(&mainForm);

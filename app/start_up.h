@@ -1,5 +1,5 @@
 #pragma once
-// The program's start-up once the application object exists: the main frame
-// first, then the hidden About box, then the message loop until the frame
-// closes. Returns the program's exit code, 0.
+// The program's start-up once the application object exists: the translators
+// for the user's language, the main frame, then the hidden About box, then
+// the message loop until the frame closes. Returns the program's exit code, 0.
 int StartUp();

@@ -57,7 +57,7 @@ void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes
   const auto size = static_cast<qsizetype>(text.size());
   if (quarrix::IsResultLine(kind) &&
       (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
-    throw quarrix::Exception("The result pane is full");
+    throw quarrix::Exception(tr("The result pane is full").toStdString());
   }
   queued_.push_back(QueuedLine{std::string(text), attributes});
   ++lineCount_;

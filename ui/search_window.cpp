@@ -100,7 +100,7 @@ void Tfrm_dax::FormResize() {
 
 void Tfrm_dax::FormClose() {
   closing_ = true;
-  StatusBar1->showMessage("Terminating search window, please wait for thread to clean up");
+  StatusBar1->showMessage(tr("Terminating search window, please wait for thread to clean up"));
   // The wait below serves only the worker, so paint the text now.
   StatusBar1->repaint();
   SearchThread->CloseFromWindow();
