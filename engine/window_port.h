@@ -30,7 +30,7 @@
 namespace quarrix {
 
 // What a pane line is.
-enum class LineKind {
+enum class LineKind : std::uint8_t {
   DirectoryHeader,  // "<Directory> ..." before the first line of a folder
   FileLine,         // "  File : name size Bytes", a listed entry or a searched file
   FrameBegin,       // "\t--- BEGIN Line N"

@@ -1,11 +1,19 @@
 #include "ui/result_pane.h"
 
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimerEvent>
@@ -53,13 +61,14 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                            quarrix::LineKind kind) {
+                            quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
   const auto size = static_cast<qsizetype>(text.size());
   if (quarrix::IsResultLine(kind) &&
       (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
     throw quarrix::Exception(tr("The result pane is full").toStdString());
   }
   queued_.push_back(QueuedLine{std::string(text), attributes});
+  origins_.Append(kind, origin);
   ++lineCount_;
   characters_ += size;
   if (quarrix::IsResultLine(kind)) ++resultLines_;
@@ -76,6 +85,7 @@ void ResultPane::CatchUp() { CatchUpFor(-1); }
 
 void ResultPane::ClearLines() {
   queued_.clear();
+  origins_.Clear();
   catchUpTimer_.stop();
   clear();
   documentEmpty_ = true;
@@ -116,8 +126,78 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
   CatchUp();
-  QPlainTextEdit::contextMenuEvent(event);
+  // From the keyboard the menu is about the line holding the caret.
+  const QPoint point = event->reason() == QContextMenuEvent::Mouse
+                           ? viewport()->mapFromGlobal(event->globalPos())
+                           : cursorRect().center();
+  std::unique_ptr<QMenu> menu = CreateLineMenu(point);
+  menu->exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                        : viewport()->mapToGlobal(point));
 }
+
+std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->setObjectName("resultLineMenu");
+  menu->setAccessibleName(tr("Result line"));
+  const auto add = [&](const QString& text, const char* name, bool enabled, auto&& onTriggered) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, onTriggered);
+    return action;
+  };
+  add(tr("&Copy"), "copyAction", textCursor().hasSelection(), [this] { copy(); })
+      ->setShortcut(QKeySequence::Copy);
+  add(tr("Select &All"), "selectAllAction", !document()->isEmpty(), [this] { selectAll(); })
+      ->setShortcut(QKeySequence::SelectAll);
+  menu->addSeparator();
+
+  const std::optional<ResultLineTargets> targets = TargetsAt(viewportPoint);
+  const ResultLineTargets line = targets.value_or(ResultLineTargets{});
+  const auto toClipboard = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  add(tr("&Open"), "openAction", targets.has_value(), [this, line] { Open(line.FullPath); });
+  add(tr("Open Containing &Folder"), "openFolderAction", targets.has_value(),
+      [this, line] { Open(line.ContainingFolder); });
+  add(tr("Copy Full &Path"), "copyPathAction", targets.has_value(),
+      [toClipboard, line] { toClipboard(line.FullPath); });
+  add(tr("Copy Path and &Line"), "copyPathAndLineAction", !line.PathAndLine.isEmpty(),
+      [toClipboard, line] { toClipboard(line.PathAndLine); });
+  return menu;
+}
+
+void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (const std::optional<ResultLineTargets> targets = TargetsAt(event->position().toPoint())) {
+    Open(targets->FullPath);
+  }
+}
+
+bool ResultPane::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<ResultLineTargets> targets = TargetsAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), targets->ToolTip, viewport());
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QPlainTextEdit::viewportEvent(event);
+}
+
+std::optional<ResultLineTargets> ResultPane::TargetsAt(const QPoint& viewportPoint) const {
+  // One paragraph a line, so the paragraph's number is the line's; a point
+  // below the last line names nothing.
+  const QTextCursor cursor = cursorForPosition(viewportPoint);
+  const QRectF lineRect = blockBoundingGeometry(cursor.block()).translated(contentOffset());
+  if (!lineRect.contains(viewportPoint)) return std::nullopt;
+  const std::optional<LineOrigins::Origin> origin = origins_.At(cursor.blockNumber());
+  return origin ? TargetsOf(*origin) : std::nullopt;
+}
+
+void ResultPane::Open(const QString& path) { urlOpener_(QUrl::fromLocalFile(path)); }
 
 void ResultPane::CatchUpFor(int budgetMs) {
   if (!queued_.empty()) {

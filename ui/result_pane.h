@@ -13,12 +13,17 @@
 #include <QTextCharFormat>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/text_attributes.h"
 #include "engine/window_port.h"
+#include "ui/line_origins.h"
+#include "ui/result_line_targets.h"
 #include "ui/result_pane_capacity.h"
+
+class QMenu;
 
 class ResultPane : public QPlainTextEdit {
   Q_OBJECT
@@ -26,11 +31,12 @@ class ResultPane : public QPlainTextEdit {
  public:
   explicit ResultPane(QWidget* parent = nullptr);
 
-  // Queues text as the pane's new last line in the given attributes. A
-  // result line past the capacity throws quarrix::Exception("The result pane
-  // is full") and leaves the pane as it was; summary lines are always taken.
+  // Queues text as the pane's new last line in the given attributes, and
+  // keeps what the line names. A result line past the capacity throws
+  // quarrix::Exception("The result pane is full") and leaves the pane as it
+  // was; summary lines are always taken.
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                  quarrix::LineKind kind);
+                  quarrix::LineKind kind, const quarrix::LineOrigin& origin = {});
   // Brings the newest line back into view at the next catch-up, whatever
   // the user scrolled to: its last display line becomes the bottom line.
   void RequestScrollToEnd() { scrollToEndPending_ = true; }
@@ -50,10 +56,18 @@ class ResultPane : public QPlainTextEdit {
   void copy();
   void selectAll();
 
+  // What a double-click and Open hand to the desktop; tests look instead.
+  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  // The context menu for the line at a point of the viewport: Copy and
+  // Select All, then what can be done with the file the line names.
+  std::unique_ptr<QMenu> CreateLineMenu(const QPoint& viewportPoint);
+
  protected:
   void timerEvent(QTimerEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   struct QueuedLine {
@@ -65,8 +79,13 @@ class ResultPane : public QPlainTextEdit {
   // then scrolls once.
   void CatchUpFor(int budgetMs);
   const QTextCharFormat& FormatFor(const quarrix::TextAttributes& attributes);
+  // What the shown line at a point of the viewport names.
+  std::optional<ResultLineTargets> TargetsAt(const QPoint& viewportPoint) const;
+  void Open(const QString& path);
 
   std::deque<QueuedLine> queued_;
+  LineOrigins origins_;
+  UrlOpener urlOpener_ = OpenWithDesktop;
   QBasicTimer catchUpTimer_;
   bool scrollToEndPending_ = false;
   // The view was last put at the end by an append, and the user has not

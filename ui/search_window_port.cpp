@@ -13,8 +13,8 @@ SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar
     : window_(window), pane_(pane), statusBar_(statusBar), animation_(animation) {}
 
 void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                                  quarrix::LineKind kind, const quarrix::LineOrigin&) {
-  pane_.AppendLine(text, attributes, kind);
+                                  quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
+  pane_.AppendLine(text, attributes, kind, origin);
 }
 
 // The pane keeps no empty line below the last one, so this alone leaves the
