@@ -107,7 +107,7 @@ inline bool AnySet(Bytes bytes) {
 // The mask of a vector of comparison results; kMaskBits * kWidth bits.
 #if QUARRIX_SSE2_MASK
 inline std::uint64_t Positions(Bytes comparison) {
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(comparison)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(comparison)));
 }
 #else
 inline std::uint64_t Positions(Bytes comparison) {

@@ -28,7 +28,7 @@ const char* FoldedNeedle::FindIn(const char* begin, const char* end) const {
   const char* const lastStart = end - size;
   const char* p = begin;
 #if QUARRIX_VECTOR_SCAN
-  // Compare the first and last needle bytes at 32 positions at a time, then
+  // Compare the first and last needle bytes at 64 positions at a time, then
   // verify the few positions where both agree.
   using namespace byte_vector;
   const Bytes firstFold = Splat(firstFold_), firstValue = Splat(firstValue_);
@@ -44,11 +44,17 @@ const char* FoldedNeedle::FindIn(const char* begin, const char* end) const {
     }
     return nullptr;
   };
-  for (; lastStart - p >= static_cast<std::ptrdiff_t>(2 * kWidth - 1); p += 2 * kWidth) {
-    const Bytes low = edgesAgree(p), high = edgesAgree(p + kWidth);
-    if (!AnySet(low | high)) continue;
-    if (const char* hit = verify(p, low)) return hit;
-    if (const char* hit = verify(p + kWidth, high)) return hit;
+  const auto positionsLeft = [&] { return static_cast<std::size_t>(lastStart - p) + 1; };
+  for (; positionsLeft() >= 4 * kWidth; p += 4 * kWidth) {
+    const Bytes agree[] = {edgesAgree(p), edgesAgree(p + kWidth), edgesAgree(p + 2 * kWidth),
+                           edgesAgree(p + 3 * kWidth)};
+    if (!AnySet(agree[0] | agree[1] | agree[2] | agree[3])) continue;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (const char* hit = verify(p + i * kWidth, agree[i])) return hit;
+    }
+  }
+  for (; positionsLeft() >= kWidth; p += kWidth) {
+    if (const char* hit = verify(p, edgesAgree(p))) return hit;
   }
 #endif
   for (; p <= lastStart; ++p) {

@@ -36,6 +36,8 @@ constexpr std::size_t kLookBehind = kRingSlots * (kPiece + 1);
 // What the scan keeps across a read: that much behind a position, and less
 // than a piece ahead of it.
 static_assert(kLookBehind + kPiece <= TextStream::kKeepReserve);
+// Two line feeds of one chunk are less than a piece apart.
+static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
 
 // The search of one file over its stream.
 class FileScan {
@@ -178,7 +180,7 @@ void FileScan::CountUpTo(std::size_t target) {
   const auto countChunk = [&](std::size_t at, LineFeedChunk lineFeeds) {
     const std::size_t offset = from + at;
     std::uint64_t lineFeedCount = lineFeeds.Count();
-    if (offset + LineFeedChunk::kSize - 1 - lineBase_ >= kPiece) {  // the open line may be long
+    if (offset + lineFeeds.Size() - 1 - lineBase_ >= kPiece) {  // the open line may be long
       CountLineFeed(offset + lineFeeds.First());
       --lineFeedCount;
     }

@@ -58,19 +58,23 @@ TEST(BlockScan, FindsTheFirstFoldedMatchWhereverItLies) {
   }
 }
 
-std::string ChunkEvent(std::size_t at, std::size_t first, std::size_t last, std::uint64_t count) {
-  return "chunk at " + std::to_string(at) + ": " + std::to_string(count) + " from " +
-         std::to_string(first) + " to " + std::to_string(last);
+std::string ChunkEvent(std::size_t at, std::size_t size, std::size_t first, std::size_t last,
+                       std::uint64_t count) {
+  return "chunk of " + std::to_string(size) + " at " + std::to_string(at) + ": " +
+         std::to_string(count) + " from " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// What ScanLineFeeds reports, found byte by byte.
+// What ScanLineFeeds reports, found byte by byte: long chunks while they fit,
+// then vector-sized ones, then single line feeds.
 std::vector<std::string> NaiveLineFeeds(std::string_view text) {
   std::vector<std::string> events;
   std::size_t at = 0;
-  for (; QUARRIX_VECTOR_SCAN && text.size() - at >= LineFeedChunk::kSize; at += LineFeedChunk::kSize) {
-    const std::string_view chunk = text.substr(at, LineFeedChunk::kSize);
-    const std::size_t count = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
-    if (count > 0) events.push_back(ChunkEvent(at, chunk.find('\n'), chunk.rfind('\n'), count));
+  for (const std::size_t size : {LineFeedChunk::kMaxSize, std::size_t{16}}) {
+    for (; QUARRIX_VECTOR_SCAN && text.size() - at >= size; at += size) {
+      const std::string_view chunk = text.substr(at, size);
+      const auto count = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+      if (count > 0) events.push_back(ChunkEvent(at, size, chunk.find('\n'), chunk.rfind('\n'), count));
+    }
   }
   for (; at < text.size(); ++at) {
     if (text[at] == '\n') events.push_back("line feed at " + std::to_string(at));
@@ -81,8 +85,8 @@ std::vector<std::string> NaiveLineFeeds(std::string_view text) {
 TEST(BlockScan, ReportsEveryLineFeedInOrder) {
   std::mt19937 random(7);
   for (int round = 0; round < 5'000; ++round) {
-    std::string text(random() % 300, 'x');
-    const unsigned density = 1 + random() % 40;  // from every byte to a few per chunk
+    std::string text(random() % 800, 'x');
+    const unsigned density = 1 + random() % 300;  // from every byte to a few per long chunk
     for (char& c : text) {
       if (random() % density == 0) c = '\n';
     }
@@ -92,7 +96,7 @@ TEST(BlockScan, ReportsEveryLineFeedInOrder) {
     ScanLineFeeds(
         scanned.data(), scanned.data() + scanned.size(),
         [&](std::size_t at, LineFeedChunk chunk) {
-          events.push_back(ChunkEvent(at, chunk.First(), chunk.Last(), chunk.Count()));
+          events.push_back(ChunkEvent(at, chunk.Size(), chunk.First(), chunk.Last(), chunk.Count()));
         },
         [&](std::size_t at) { events.push_back("line feed at " + std::to_string(at)); });
     SCOPED_TRACE("round " + std::to_string(round));
