@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/counting_port.h"
+#include "engine/byte_vector.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
 
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
   }
   const bool haveRipgrep = HaveCommand("rg");
   std::printf("median of %d warm runs; ratio < 1 means quarrix is faster\n", runs);
+  // The text scan is chosen when building: -DQUARRIX_BLOCK_SCAN=portable or scalar for the others.
+  std::printf("text scan: %.*s\n", static_cast<int>(quarrix::kBlockScanPath.size()), quarrix::kBlockScanPath.data());
   for (std::string folder : folders) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string dir = Quote(folder);
