@@ -11,6 +11,38 @@
 <context>
     <name>ResultPane</name>
     <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Copy Full &amp;Path</source>
+        <translation>Vollständigen &amp;Pfad kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Path and &amp;Line</source>
+        <translation>Pfad und &amp;Zeile kopieren</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>Open Containing &amp;Folder</source>
+        <translation>Enthaltenden &amp;Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Result line</source>
+        <translation>Ergebniszeile</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+    <message>
         <source>The result pane is full</source>
         <translation>Die Ergebnisliste ist voll</translation>
     </message>
