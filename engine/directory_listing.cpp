@@ -78,7 +78,12 @@ void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
 void ThreadDir::ReportListedFile(const std::string& fullPath) {
   TDateTime modified = 0;
   if (UseDateTime) {
-    modified = FileTimeToDateTime(SearchRec.Time);
+    try {
+      modified = FileTimeToDateTime(SearchRec.Time);
+    } catch (const Exception& failure) {
+      // The conversion knows only the fields; the user needs to know the file.
+      throw Exception(fullPath + ": " + failure.what());
+    }
     if (modified < RangeStart || modified > RangeEnd) return;
   }
   if (LastDirHeader != DirHeader) {
