@@ -79,10 +79,10 @@ void ThreadDir::ScanDirectory(std::string spec) {
     const FolderStack::Entry entered =
         folders.Enter(name.c_str(), level.next == level.subfolders.size());
     if (entered != FolderStack::Entry::Entered) {
-      // A link is never followed: one swapped in since is passed over as
-      // the enumeration passes links over.
+      // No longer a folder (a link or a file swapped in since its parent was
+      // read): passed over, as the enumeration would pass it over now.
       const int error = errno;
-      if (entered == FolderStack::Entry::Failed && error != ELOOP)
+      if (entered == FolderStack::Entry::Failed && error != ENOTDIR)
         ReportOpenFailure(directory + name, error);
       continue;
     }

@@ -27,8 +27,8 @@ FolderSource& SystemFolders();
 int OpenNamedFolder(FolderSource& source, const std::string& path);
 
 // A folder met on the way, by its name in its parent. Never through a link:
-// a folder swapped for a link since its parent was read does not open
-// (ELOOP).
+// a folder swapped for a link (or anything else) since its parent was read
+// does not open (ENOTDIR), and nothing but a folder is ever opened.
 int OpenSubfolder(FolderSource& source, int parent, const char* name);
 
 }  // namespace quarrix

@@ -19,6 +19,16 @@ bool IdentityOf(int fd, FileIdentity& identity) {
   return true;
 }
 
+// Whether a folder opened again is the one recorded; ENOENT when another
+// stands in its place.
+bool IsRecordedFolder(const UniqueFd& fd, const FileIdentity& recorded) {
+  FileIdentity identity;
+  if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return false;
+  if (identity == recorded) return true;
+  errno = ENOENT;
+  return false;
+}
+
 // "../../..": up `levels` folders, in steps short enough for any path limit.
 constexpr std::size_t kLevelsPerStep = 1000;
 
@@ -34,7 +44,7 @@ bool FolderStack::OpenStart(const std::string& path) {
   UniqueFd fd(OpenNamedFolder(source_, path));
   FileIdentity identity;
   if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return false;
-  Push(identity, std::move(fd));
+  Push(path, identity, std::move(fd));
   return true;
 }
 
@@ -52,12 +62,12 @@ FolderStack::Entry FolderStack::Enter(const char* name, bool lastOfParent) {
     --openCount_;
   }
   below_.Reset();
-  Push(identity, std::move(fd));
+  Push(name, identity, std::move(fd));
   return Entry::Entered;
 }
 
-void FolderStack::Push(FileIdentity identity, UniqueFd fd) {
-  levels_.push_back({identity, std::move(fd)});
+void FolderStack::Push(std::string name, FileIdentity identity, UniqueFd fd) {
+  levels_.push_back({std::move(name), identity, std::move(fd)});
   if (++openCount_ > kMaxOpen) GiveUpOneDescriptor();
 }
 
@@ -89,7 +99,8 @@ void FolderStack::Leave() {
 int FolderStack::Descriptor() {
   Level& current = levels_.back();
   if (current.fd.IsOpen()) return current.fd.Get();
-  const int fd = ReopenFromBelow();
+  int fd = ReopenFromBelow();
+  if (fd < 0) fd = ReopenFromAbove();
   if (fd < 0) return -1;
   current.fd.Reset(fd);
   below_.Reset();
@@ -112,11 +123,23 @@ int FolderStack::ReopenFromBelow() {
     from = fd.Get();
     levels -= step;
   }
-  FileIdentity identity;
-  if (!IdentityOf(fd.Get(), identity)) return -1;
-  if (!(identity == levels_.back().identity)) {
-    errno = ENOENT;
-    return -1;
+  return IsRecordedFolder(fd, levels_.back().identity) ? fd.Release() : -1;
+}
+
+int FolderStack::ReopenFromAbove() {
+  const std::size_t wanted = levels_.size() - 1;
+  std::size_t first = wanted;  // the first level to open on the way down
+  while (first > 0 && !levels_[first - 1].fd.IsOpen()) --first;
+  UniqueFd fd;
+  for (std::size_t i = first; i <= wanted; ++i) {
+    const Level& level = levels_[i];
+    if (i == 0) {
+      fd.Reset(OpenNamedFolder(source_, level.name));
+    } else {
+      const int parent = i == first ? levels_[i - 1].fd.Get() : fd.Get();
+      fd.Reset(OpenSubfolder(source_, parent, level.name.c_str()));
+    }
+    if (!IsRecordedFolder(fd, level.identity)) return -1;
   }
   return fd.Release();
 }

@@ -8,8 +8,11 @@
 // once its last subfolder is entered, and beyond kMaxOpen the shallowest
 // one still held goes too. When the walk comes back to a folder without a
 // descriptor, the folder is reopened from below, through "..", from the
-// last folder left; it must be the very folder recorded when it was entered
-// (device and inode), wherever it has moved since, or it counts as gone.
+// last folder left (one step per level, whatever the depth); should that
+// lead elsewhere (the folder left was moved away), name by name from the
+// deepest folder above that still has its descriptor, or from the start's
+// path. Either way it must be the very folder recorded when it was entered
+// (device and inode), or it counts as gone.
 //
 // Belongs to one thread.
 #include <sys/types.h>
@@ -31,7 +34,7 @@ class FolderStack {
 
   enum class Entry {
     Entered,
-    Failed,   // did not open as a folder (errno says why; ELOOP: it is a link now)
+    Failed,   // did not open (errno says why; ENOTDIR: no longer a folder, a link perhaps)
     Refused,  // a pseudo file system (pseudo_file_system.h) reached from another
   };
 
@@ -59,12 +62,14 @@ class FolderStack {
 
  private:
   struct Level {
+    std::string name;  // in its parent; the start's path for the start
     FileIdentity identity;
     UniqueFd fd;
   };
 
-  void Push(FileIdentity identity, UniqueFd fd);
+  void Push(std::string name, FileIdentity identity, UniqueFd fd);
   int ReopenFromBelow();
+  int ReopenFromAbove();
   void GiveUpOneDescriptor();
 
   FolderSource& source_;
