@@ -21,12 +21,14 @@
 
 #include "engine/folder_stack.h"
 #include "engine/unique_fd.h"
+#include "tests/support/folder_maker.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
 
+using testing::FolderMaker;
 using testing::RecordedLine;
 using testing::RecordedWorker;
 
@@ -46,41 +48,6 @@ int OpenDescriptorCount() {
   }
   return count;
 }
-
-// Builds a tree by names relative to each parent, so that it may go deeper
-// than any path the system takes.
-class FolderMaker {
- public:
-  explicit FolderMaker(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-
-  void Make(const std::string& name) const {
-    if (mkdirat(fd_.Get(), name.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + name);
-  }
-  FolderMaker Open(const std::string& name) const {
-    return FolderMaker(UniqueFd(openat(fd_.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-  }
-  void File(const std::string& name, const std::string& contents) const {
-    const UniqueFd file(openat(fd_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (write(file.Get(), contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
-      throw std::runtime_error("cannot write " + name);
-  }
-  // The subfolders, in the order the file system yields them.
-  std::vector<std::string> SubfoldersInReadOrder() const {
-    std::vector<std::string> names;
-    DIR* stream = fdopendir(openat(fd_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    while (const dirent* entry = readdir(stream)) {
-      if (entry->d_type == DT_DIR && entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    }
-    closedir(stream);
-    return names;
-  }
-
- private:
-  explicit FolderMaker(UniqueFd fd) : fd_(std::move(fd)) {}
-
-  UniqueFd fd_;
-};
 
 // Below `top`, `depth` levels whose folders each hold a file and three
 // subfolders named `nameLength` bytes long. The tree goes on below the

@@ -98,9 +98,9 @@ void RemoveTree(const std::string& path) {
 
 }  // namespace
 
-TempTree::TempTree() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+TempTree::TempTree(const std::string& base) {
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern = !base.empty() ? base : (temporary != nullptr && *temporary != '\0') ? temporary : "/tmp";
   while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
   pattern += "/quarrix-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fail("cannot create", pattern);

@@ -20,7 +20,8 @@ namespace quarrix {
 
 class TempTree {
  public:
-  TempTree();
+  // A fresh folder under `base`; under $TMPDIR (or /tmp) when it is empty.
+  explicit TempTree(const std::string& base = {});
   ~TempTree();
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
