@@ -1,6 +1,7 @@
 // quarrix-find: one search of the Quarrix engine, printed on a terminal.
 // The main thread plays the search window's thread: it starts the worker,
 // waits for the run's end, and turns Ctrl+C into the window's Esc and close.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -78,6 +79,14 @@ int Search(const CommandLine& commandLine) {
 
   ThreadDir worker;
   worker.OwnerWindow = &port;
+  // Output redirected into a file that the search reaches would be read
+  // back for as long as it grows: pass it over, as grep does.
+  if (struct stat out {}; fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+    worker.ExcludedFile = FileIdentity{out.st_dev, out.st_ino};
+    worker.OnExcludedFile = [&port](const std::string& path) {
+      port.ShowError(path + ": input file is also the output");
+    };
+  }
   // A printer belongs to no thread, so the worker carries its own effects
   // out. Handing each line over to the main thread would cost a thread
   // wake-up per line, many times what printing it costs. The main thread

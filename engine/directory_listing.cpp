@@ -1,5 +1,4 @@
 // The listing of one folder and the report of each accepted entry.
-#include <cerrno>
 #include <memory>
 
 #include "engine/attributes.h"
@@ -35,6 +34,9 @@ class SizeRestorer {
 
 void ThreadDir::ListDirectory(std::string spec) {
   bool headerPending = true;
+  // A text search learns a file's size from its open, so it needs a status
+  // call only where the folder's entry does not tell the kind.
+  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : EntryDetail::NameAndKind;
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {
@@ -47,21 +49,18 @@ void ThreadDir::ListDirectory(std::string spec) {
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
-    if (EnumFirst(spec, faAnyFile, SearchRec)) {
+    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
       if (IsAccepted(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!IsAccepted(SearchRec)) continue;
         if (QuitRequested) break;
         report();
       }
-    } else if (const int error = errno; error != 0 && OnOpenFailure) {
-      OnOpenFailure(FolderPath(directory), error);
     }
-    EnumClose(SearchRec);
   } catch (const Exception& failure) {
-    EnumClose(SearchRec);
     ShowFailure(failure.what());
   }
+  EnumClose(SearchRec);
 }
 
 void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
@@ -79,7 +78,12 @@ void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
 void ThreadDir::ReportListedFile(const std::string& fullPath) {
   TDateTime modified = 0;
   if (UseDateTime) {
-    modified = FileTimeToDateTime(SearchRec.Time);
+    try {
+      modified = FileTimeToDateTime(SearchRec.Time);
+    } catch (const Exception& failure) {
+      // The conversion knows only the fields; the user needs to know the file.
+      throw Exception(fullPath + ": " + failure.what());
+    }
     if (modified < RangeStart || modified > RangeEnd) return;
   }
   if (LastDirHeader != DirHeader) {

@@ -299,15 +299,6 @@ TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
   std::transform(needle_.begin(), needle_.end(), needle_.begin(), UpperAscii);
 }
 
-TextSearchOutcome TextSearch::SearchFile(const std::string& path, TextSearchSink& sink) {
-  FileByteSource file;
-  if (!file.Open(path)) {
-    openError_ = file.OpenError();
-    return openError_ != 0 ? TextSearchOutcome::OpenFailed : TextSearchOutcome::NotOpened;
-  }
-  return SearchSource(file, sink);
-}
-
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
   TextStream stream(source, blockSize_, buffer_);
   return FileScan(needle_, stream, sink).Run();

@@ -43,10 +43,8 @@ class TextSearchSink {
 };
 
 enum class TextSearchOutcome {
-  NotOpened,   // not a regular file: nothing written
-  OpenFailed,  // could not be opened (OpenError() says why): nothing written
-  Searched,   // read to its end (or to a read error)
-  Quit,       // ended early on a quit request
+  Searched,  // read to its end (or to a read error)
+  Quit,      // ended early on a quit request
 };
 
 // One search text over many files, one file at a time; belongs to one thread.
@@ -58,17 +56,14 @@ class TextSearch {
   explicit TextSearch(std::string_view searchText,
                       std::size_t blockSize = TextStream::kDefaultBlockSize);
 
-  TextSearchOutcome SearchFile(const std::string& path, TextSearchSink& sink);
-  // The errno value of the last SearchFile that answered OpenFailed.
-  int OpenError() const { return openError_; }
-  // The same over any byte source (tests, fuzzing).
+  // Searches what the source delivers: a file opened by the caller, or
+  // bytes from memory (tests, fuzzing).
   TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
 
  private:
   std::string needle_;  // upper-cased search text
   std::size_t blockSize_;
   std::vector<char> buffer_;
-  int openError_ = 0;
 };
 
 }  // namespace quarrix

@@ -18,11 +18,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/date_time.h"
+#include "engine/file_identity.h"
+#include "engine/folder_entries.h"
+#include "engine/folder_source.h"
 #include "engine/hand_over.h"
 #include "engine/park_gate.h"
 #include "engine/search_criteria.h"
@@ -67,6 +72,16 @@ class ThreadDir {
   // files over without a word. Called on the worker's thread with the
   // folder's path (as in LineOrigin) or the file's, and the errno value.
   std::function<void(const std::string& path, int errorNumber)> OnOpenFailure;
+  // A front end that writes its results into a file names that file here
+  // before the first wake: the text search passes it over, since a file read
+  // while it grows by what is found in it is never read to its end. The
+  // window writes no file. OnExcludedFile, if set, is then called on the
+  // worker's thread with the file's path (as in LineOrigin).
+  std::optional<FileIdentity> ExcludedFile;
+  std::function<void(const std::string& path)> OnExcludedFile;
+  // Where folders are opened and read; tests put in one that fails. Set
+  // before the first wake.
+  FolderSource* Folders = &SystemFolders();
 
   // --- Window side (call on the window's thread). ---
 
@@ -109,6 +124,10 @@ class ThreadDir {
   std::shared_ptr<const std::string> dirPath_;
   // The listing's entry.
   TSearchRec SearchRec;
+  // The folder being listed: its entries, read in one go before the listing
+  // begins, and its descriptor, which the walk holds (folder_stack.h).
+  FolderEntries folderEntries_;
+  int currentFolder_ = -1;
   // Entries listed (listing) or examined (text search) in this run.
   std::int64_t FileCount = 0;
   // The next line for WriteLine / the next status text.
@@ -138,6 +157,10 @@ class ThreadDir {
   // The walk (directory_walk.cpp), the listing and its report
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
+  // Reads the open folder, lists it, and returns the subfolders to visit.
+  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
+                                       const std::string& nameMask);
+  void ReportOpenFailure(const std::string& path, int errorNumber);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);

@@ -47,7 +47,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& added) {
 }
 
 std::vector<std::string> FindArguments(const ProgramSetup& setup) {
-  std::vector<std::string> args = {QUARRIX_FIND_PROGRAM};
+  std::vector<std::string> args = setup.Wrapper;
+  args.push_back(QUARRIX_FIND_PROGRAM);
   args.insert(args.end(), setup.Args.begin(), setup.Args.end());
   return args;
 }

@@ -16,6 +16,9 @@ struct ProgramSetup {
       : Args(std::move(args)), WorkingDir(std::move(workingDir)) {}
 
   std::vector<std::string> Args;
+  // A program with its arguments that runs quarrix-find (prlimit, setpriv,
+  // unshare ...): put before quarrix-find's own path.
+  std::vector<std::string> Wrapper;
   std::string WorkingDir;                // empty: the test's own
   std::vector<std::string> Environment;  // added "NAME=value" entries
   std::string StdoutPath;                // a file to open for standard output instead of a pipe

@@ -236,7 +236,9 @@ TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
 
   const ProgramOutcome run = RunFind({{"--from", "2000-01-01", tree.Path("*.txt")}});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err.rfind("quarrix-find: ", 0), 0u) << run.Err;
+  // Named like any message about a file; no calendar holds such a year, so
+  // the conversion finds no month at all.
+  EXPECT_EQ(run.Err, "quarrix-find: " + tree.Path("far.txt") + ": Invalid month 0: must be 1 to 12\n");
   EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos) << run.Out;
 }
 

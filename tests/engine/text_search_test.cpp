@@ -1,5 +1,6 @@
 #include "engine/text_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/unique_fd.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/text_search_model.h"
 
@@ -174,18 +176,17 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
   }
 }
 
-TEST(TextSearch, SearchFileRefusesWhatIsNotARegularFile) {
+TEST(TextSearch, SearchesAFileOpenedInItsFolder) {
   TempTree tree;
+  const std::string bytes = NumberedLines(30, {3, 25});
+  tree.AddFile("a.txt", bytes);
+  const UniqueFd folder(open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileByteSource file;
+  ASSERT_TRUE(file.Open(folder.Get(), "a.txt"));
+  EXPECT_EQ(file.Size(), bytes.size());
   TextSearch search("needle");
   RecordingTextSink sink;
-  EXPECT_EQ(search.SearchFile(tree.AddDir("folder needle"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_EQ(search.SearchFile(tree.AddFifo("pipe"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_EQ(search.SearchFile(tree.Path("missing"), sink), TextSearchOutcome::OpenFailed);
-  EXPECT_EQ(search.OpenError(), ENOENT);
-  EXPECT_TRUE(sink.Events.empty());
-
-  const std::string bytes = NumberedLines(30, {3, 25});
-  EXPECT_EQ(search.SearchFile(tree.AddFile("a.txt", bytes), sink), TextSearchOutcome::Searched);
+  EXPECT_EQ(search.SearchSource(file, sink), TextSearchOutcome::Searched);
   EXPECT_EQ(sink.Events, ModelTextSearch(bytes, "needle"));
 }
 

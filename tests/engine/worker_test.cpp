@@ -1,23 +1,30 @@
 // The worker's life: runs, stop and quit requests, the close handshake,
 // failures, several workers, and wakes that must never be lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/park_gate.h"
+#include "tests/support/fifo_writer.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
 
+using testing::FifoWriter;
+using testing::OpenWatch;
 using testing::RecordedLine;
 using testing::RecordedWorker;
 using Lines = std::vector<std::string>;
@@ -118,6 +125,60 @@ TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
   run.Run(Criteria(tree.Path("missing/*.txt")));
   EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("missing"), ENOENT}}));
   EXPECT_EQ(run.Port.Texts().back(), "Found 0 file(s)");
+}
+
+// The text search opens only regular files, and learns what an entry is
+// before it opens anything: a FIFO's waiting writer keeps its data, and no
+// device is touched.
+TEST(Worker, OpensNothingButRegularFiles) {
+  TempTree tree;
+  tree.AddFile("s/plain.txt", "needle\n");
+  const std::string data(100000, 'x');  // more than a pipe holds
+  FifoWriter writer(tree.AddFifo("s/pipe.txt"), data);
+  tree.AddSymlink("s/pipe-link.txt", "pipe.txt");
+  tree.AddFifo("s/lonely.txt");
+  tree.AddCharDevice("s/null.txt", 1, 3);
+  tree.AddCharDevice("s/zero.txt", 1, 5);  // read, it would never end
+  tree.AddSymlink("s/zero-link.txt", "zero.txt");
+  tree.AddSocket("s/socket.txt");
+  tree.AddDir("s/folder.txt");
+  OpenWatch watch(tree.Path("s"));
+
+  RecordedWorker run;
+  run.Run(Criteria(tree.Path("s/*.txt"), "needle", false));
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"plain.txt"});
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.front(), "  File : plain.txt 7 Bytes");
+  EXPECT_EQ(texts.back(), "Found 9 file(s)");  // every entry examined counts
+  const std::string arrived = writer.Drain();
+  EXPECT_EQ(arrived.size(), data.size()) << "the writer's data must arrive whole";
+  EXPECT_TRUE(arrived == data);
+  EXPECT_EQ(writer.Error(), 0);
+}
+
+// A front end writing its results into a file names it, and the search
+// passes it over, under its own name and through a link alike, without
+// opening it.
+TEST(Worker, TheExcludedFileIsPassedOverUnopenedAndTold) {
+  TempTree tree;
+  tree.AddFile("x/a.txt", "needle\n");
+  const std::string out = tree.AddFile("x/out.txt", "needle\n");
+  tree.AddSymlink("x/out-link.txt", "out.txt");
+  struct stat status {};
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  OpenWatch watch(tree.Path("x"));
+
+  std::vector<std::string> passedOver;
+  RecordedWorker run;
+  run.Worker.ExcludedFile = FileIdentity{status.st_dev, status.st_ino};
+  run.Worker.OnExcludedFile = [&](const std::string& path) { passedOver.push_back(path); };
+  run.Run(Criteria(tree.Path("x/*.txt"), "needle", false));
+  std::sort(passedOver.begin(), passedOver.end());
+  EXPECT_EQ(passedOver, (Lines{tree.Path("x/out-link.txt"), out}));
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"a.txt"});
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.front(), "  File : a.txt 7 Bytes");
+  EXPECT_EQ(texts.back(), "Found 3 file(s)");
 }
 
 TEST(Worker, EscWhileIdleDoesNotStopTheNextRun) {
