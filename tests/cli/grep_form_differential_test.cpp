@@ -190,6 +190,9 @@ TEST_P(RandomTree, GrepFormShowsGrepsLinesModuloTheFrameRules) {
     EXPECT_EQ(ours.Problems, std::vector<std::string>{});
     const Expected expected = FramesFromGrep(theirs);
     ASSERT_GT(expected.Frames, 100) << "the tree should give grep plenty to find";
+    RecordProperty("frames", expected.Frames);
+    RecordProperty("lines", static_cast<int>(expected.Lines.size()));
+    RecordProperty("grep_lines", static_cast<int>(theirs.Lines.size()));
     EXPECT_EQ(Differences(ours.Lines, expected.Lines), "");
     EXPECT_EQ(ours.Separators + 1, expected.Frames);
 
@@ -220,6 +223,7 @@ TEST_P(RandomTree, FilesWithMatchesAreGrepsFiles) {
     };
     const std::multiset<std::string> expected = paths(grep);
     EXPECT_GT(expected.size(), 20u);
+    RecordProperty("files", static_cast<int>(expected.size()));
     EXPECT_EQ(paths(run.Out), expected);
   }
 }
