@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,9 +47,44 @@ std::vector<std::string> Environment(const std::vector<std::string>& added) {
   _exit(127);
 }
 
+// A copy of the program that any user may run: the build folder may lie
+// where another user cannot reach it. Made once, removed at exit.
+class ProgramForAnyUser {
+ public:
+  ProgramForAnyUser() {
+    std::string folder = "/tmp/quarrix-find-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) {
+      throw std::runtime_error("cannot make a folder for the program");
+    }
+    folder_ = folder;
+    path_ = folder + "/quarrix-find";
+    std::ifstream from(QUARRIX_FIND_PROGRAM, std::ios::binary);
+    std::ofstream to(path_, std::ios::binary);
+    to << from.rdbuf();
+    to.close();
+    if (!from || !to || chmod(path_.c_str(), 0755) != 0) {
+      throw std::runtime_error("cannot copy the program to " + path_);
+    }
+  }
+  ~ProgramForAnyUser() {
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
 std::vector<std::string> FindArguments(const ProgramSetup& setup) {
   std::vector<std::string> args = setup.RunAs;
-  args.push_back(QUARRIX_FIND_PROGRAM);
+  if (setup.RunAs.empty()) {
+    args.push_back(QUARRIX_FIND_PROGRAM);
+  } else {
+    static const ProgramForAnyUser copy;
+    args.push_back(copy.Path());
+  }
   args.insert(args.end(), setup.Args.begin(), setup.Args.end());
   return args;
 }
