@@ -60,7 +60,7 @@ constexpr const char* kHelp =
     "  -l, --files-with-matches  print only the path of each file that holds TEXT\n"
     "  -0, --null             end each path with a NUL (with -l, --format=grep\n"
     "                         or a listing)\n"
-    "      --time-style=STYLE the listing's dates: locale (the default) or iso\n"
+    "      --time-style=STYLE  the listing's dates: locale (the default) or iso\n"
     "      --color[=WHEN]     colour the output: auto (default), always, never\n"
     "  -q, --quiet            print nothing; the exit status tells the outcome\n"
     "      --no-progress      show no progress line on standard error\n"

@@ -414,6 +414,11 @@ TEST_F(SmallTree, ColoursFollowTheKindOfLineOnlyWhenAskedFor) {
             std::string::npos)
       << search.Out;
 
+  // grep's form: the path as a file line, the text as its kind of line.
+  const ProgramOutcome grep = RunFind({{"--color=always", "--format=grep", spec, "HELLO"}});
+  EXPECT_EQ(grep.Out, bold + tree_.Path("sub/deep.txt") + reset + ":1:" + blue + "hello from below" +
+                          reset + "\n");
+
   // NO_COLOR only changes the automatic choice; into a pipe, auto means none.
   ProgramSetup forced{{"--color=always", spec}};
   forced.Environment = {"NO_COLOR=1"};
