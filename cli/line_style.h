@@ -18,6 +18,10 @@ std::string_view ColorSequence(LineKind kind);
 // Ends what ColorSequence started.
 inline constexpr std::string_view kColorReset = "\033[0m";
 
+// Back to the start of the line, and the line emptied: what draws and
+// erases the progress line.
+inline constexpr std::string_view kReturnAndClear = "\r\033[K";
+
 // Which bytes a terminal may take as controls.
 enum class ControlSet {
   // C0 (bar TAB) and DEL, plus C1 as UTF-8 encodes it (C2 80..C2 9F).

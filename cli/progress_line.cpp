@@ -3,11 +3,10 @@
 #include <sys/ioctl.h>
 
 #include "cli/output_buffer.h"
+#include "cli/signal_exit.h"
 
 namespace quarrix {
 namespace {
-
-constexpr std::string_view kReturnAndClear = "\r\033[K";
 
 // The longest prefix of text of at most limit bytes that does not split a
 // UTF-8 sequence.
@@ -51,6 +50,7 @@ void ProgressLine::Erase() {
   if (!visible_) return;
   WriteBestEffort(fd_, kReturnAndClear);
   visible_ = false;
+  NoteProgressGone();
 }
 
 void ProgressLine::Draw() {
@@ -60,6 +60,7 @@ void ProgressLine::Draw() {
   std::string escaped;
   AppendEscaped(escaped, text_, controls_);
   scratch_.append(ClipToBytes(escaped, columns > 1 ? columns - 1 : 0));
+  NoteProgressMayShow(fd_);
   WriteBestEffort(fd_, scratch_);
   visible_ = true;
   waiting_ = false;
