@@ -189,7 +189,10 @@ void PermissionHolesForAnUnprivilegedUser() {
   ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
   search.Wrapper = nobody;
   const ProgramOutcome searched = RunFind(search);
-  EXPECT_EQ(searched.ExitCode, 0);
+  // What could not be opened is said, as grep says it, and makes the status 2.
+  EXPECT_EQ(searched.ExitCode, 2);
+  EXPECT_NE(searched.Err.find(tree.Path("closed.txt") + ": Permission denied"), std::string::npos) << searched.Err;
+  EXPECT_NE(searched.Err.find(tree.Path("locked") + ": Permission denied"), std::string::npos) << searched.Err;
   EXPECT_EQ(CountLines(searched, "  File : "), 2) << searched.Out;
   EXPECT_TRUE(Shows(searched, "  File : open.txt 7 Bytes\n"));
   EXPECT_TRUE(Shows(searched, "  File : deeper.txt 7 Bytes\n"));
@@ -200,7 +203,7 @@ void PermissionHolesForAnUnprivilegedUser() {
   ProgramSetup listing{{"-s", tree.Path("*")}};
   listing.Wrapper = nobody;
   const ProgramOutcome listed = RunFind(listing);
-  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(listed.ExitCode, 2);
   EXPECT_FALSE(Shows(listed, "inside.txt"));
   EXPECT_FALSE(Shows(listed, "in.txt"));  // its size cannot be read
   EXPECT_TRUE(Shows(listed, "  File : deeper.txt 7 Bytes\n"));
@@ -223,7 +226,10 @@ void LinkLoopsAndDanglingLinks() {
   EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
 
   const ProgramOutcome searched = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
-  EXPECT_EQ(searched.ExitCode, 0);
+  // Links that lead nowhere do not open; that is said, as grep -R says it.
+  EXPECT_EQ(searched.ExitCode, 2);
+  EXPECT_NE(searched.Err.find(tree.Path("dangling.txt") + ": No such file or directory"), std::string::npos)
+      << searched.Err;
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
 }
