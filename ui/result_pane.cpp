@@ -1,16 +1,26 @@
 #include "ui/result_pane.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimerEvent>
 
+#include <memory>
+
 #include "engine/exception.h"
+#include "ui/memory_release.h"
 #include "ui/pane_text.h"
 
 namespace {
@@ -22,7 +32,7 @@ constexpr int kCatchUpBudgetMs = 10;
 // Past this many queued lines an append catches up on the spot: the worker
 // then waits a little longer, but the queue (and the last catch-up of a run)
 // stays short.
-constexpr std::size_t kQueuedHighWater = 4096;
+constexpr qsizetype kQueuedHighWater = 4096;
 // How many lines go in between two looks at the clock.
 constexpr int kLinesPerClockCheck = 64;
 
@@ -52,6 +62,18 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   });
 }
 
+ResultPane::~ResultPane() {
+  // The view's paragraphs go now rather than with the pane's children, so
+  // that their memory can be given back here. A fresh document takes the old
+  // one's place without an edit, which the accessibility bridge would report
+  // at the cost of the whole text, and nothing outside hears of it.
+  const QSignalBlocker quiet(this);
+  catchUpTimer_.stop();
+  setDocument(nullptr);
+  lines_.Clear();
+  GiveFreedMemoryBack();
+}
+
 void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                             quarrix::LineRole role) {
   const auto size = static_cast<qsizetype>(text.size());
@@ -59,15 +81,14 @@ void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes
       (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
     throw quarrix::Exception("The result pane is full");
   }
-  queued_.push_back(QueuedLine{std::string(text), attributes});
-  ++lineCount_;
+  lines_.Append(text, attributes);
   characters_ += size;
   if (role == quarrix::LineRole::Result) ++resultLines_;
 
-  if (queued_.size() >= kQueuedHighWater) {
+  if (lines_.Count() - shownLines_ >= kQueuedHighWater) {
     CatchUpFor(kCatchUpBudgetMs);
   }
-  if (!queued_.empty() && !catchUpTimer_.isActive()) {
+  if (shownLines_ < lines_.Count() && !catchUpTimer_.isActive()) {
     catchUpTimer_.start(kCatchUpIntervalMs, Qt::PreciseTimer, this);
   }
 }
@@ -75,15 +96,16 @@ void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes
 void ResultPane::CatchUp() { CatchUpFor(-1); }
 
 void ResultPane::ClearLines() {
-  queued_.clear();
   catchUpTimer_.stop();
   clear();
-  documentEmpty_ = true;
+  lines_.Clear();
+  shownLines_ = 0;
+  ++generation_;
   scrollToEndPending_ = false;
   followingEnd_ = false;
-  lineCount_ = 0;
   resultLines_ = 0;
   characters_ = 0;
+  GiveFreedMemoryBack();
 }
 
 quarrix::TextAttributes ResultPane::DefaultAttributes() const {
@@ -92,7 +114,29 @@ quarrix::TextAttributes ResultPane::DefaultAttributes() const {
 
 void ResultPane::copy() {
   CatchUp();
-  QPlainTextEdit::copy();
+  if (!textCursor().hasSelection()) return;
+  auto* data = new QMimeData;
+  // UTF-8 under text/plain is what X11 programs paste, and what Qt reads as
+  // the text; half the size of the same text in a QString.
+  data->setData(QStringLiteral("text/plain"), Utf8OfRange(lines_, SelectedRange()));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QMimeData* ResultPane::createMimeDataFromSelection() const {
+  // Only what is in the view can be selected, so the range needs no catch-up.
+  return new DeferredTextMimeData(
+      [pane = QPointer<const ResultPane>(this), generation = generation_, range = SelectedRange()] {
+        if (!pane || pane->generation_ != generation) return QByteArray();
+        return Utf8OfRange(pane->lines_, range);
+      });
+}
+
+PaneRange ResultPane::SelectedRange() const {
+  const QTextCursor selection = textCursor();
+  const QTextBlock first = document()->findBlock(selection.selectionStart());
+  const QTextBlock last = document()->findBlock(selection.selectionEnd());
+  return PaneRange{first.blockNumber(), selection.selectionStart() - first.position(),
+                   last.blockNumber(), selection.selectionEnd() - last.position()};
 }
 
 void ResultPane::selectAll() {
@@ -106,38 +150,46 @@ void ResultPane::timerEvent(QTimerEvent* event) {
     return;
   }
   CatchUpFor(kCatchUpBudgetMs);
-  if (queued_.empty()) catchUpTimer_.stop();
+  if (shownLines_ == lines_.Count()) catchUpTimer_.stop();
 }
 
 void ResultPane::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) CatchUp();
+  if (event->matches(QKeySequence::Copy)) {
+    copy();
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) CatchUp();
   QPlainTextEdit::keyPressEvent(event);
 }
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
   CatchUp();
-  QPlainTextEdit::contextMenuEvent(event);
+  QMenu* menu = createStandardContextMenu(event->pos());
+  // The menu's own Copy would go through the view's export of the selection.
+  if (auto* copyItem = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
+    disconnect(copyItem, &QAction::triggered, nullptr, nullptr);
+    connect(copyItem, &QAction::triggered, this, &ResultPane::copy);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 void ResultPane::CatchUpFor(int budgetMs) {
-  if (!queued_.empty()) {
+  if (shownLines_ < lines_.Count()) {
     QElapsedTimer clock;
     clock.start();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
     int sinceClockCheck = 0;
-    while (!queued_.empty()) {
-      const QueuedLine& line = queued_.front();
+    while (shownLines_ < lines_.Count()) {
+      const PaneLineStore::Line line = lines_.At(shownLines_);
       const QTextCharFormat& format = FormatFor(line.Attributes);
       // The first line goes into the document's first, empty paragraph.
-      if (documentEmpty_) {
-        documentEmpty_ = false;
-      } else {
-        end.insertBlock(QTextBlockFormat(), format);
-      }
+      if (shownLines_ > 0) end.insertBlock(QTextBlockFormat(), format);
       end.insertText(ShownText(line.Text), format);
-      queued_.pop_front();
+      ++shownLines_;
       if (budgetMs >= 0 && ++sinceClockCheck == kLinesPerClockCheck) {
         sinceClockCheck = 0;
         if (clock.elapsed() >= budgetMs) break;

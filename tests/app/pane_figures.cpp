@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
+#include <ctime>
 
 #include "app/about_box.h"
 #include "app/main_form.h"
@@ -71,13 +73,23 @@ void CloseEveryWindow(TMainForm& frame) {
   QTest::qWait(200);
 }
 
-// How long a key held the event loop, with the repaint it caused.
-qint64 MsForKey(QWidget* target, Qt::Key key) {
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// How long something held the event loop, with the repaint it caused: the
+// time on the clock and the processor time of this thread, which a machine
+// busy with other work inflates less.
+void PrintHeld(const char* what, const std::function<void()>& act) {
+  const double cpuBefore = ThreadCpuMs();
   QElapsedTimer clock;
   clock.start();
-  QTest::keyClick(target, key, Qt::ControlModifier);
+  act();
   QCoreApplication::processEvents();
-  return clock.elapsed();
+  std::printf("  %s: %lld ms (%.0f ms of processor time)\n", what,
+              static_cast<long long>(clock.elapsed()), ThreadCpuMs() - cpuBefore);
 }
 
 void Run(TMainForm& frame, qint64 bigLines) {
@@ -85,6 +97,7 @@ void Run(TMainForm& frame, qint64 bigLines) {
   const QString big = WriteMatchingFile(folder.path(), "big.txt", bigLines);
   const QString full = WriteMatchingFile(folder.path(), "full.txt", 1'100'000);
 
+  std::printf("at start: resident %ld MB\n", StatusKb("VmRSS:") / 1024);
   Tfrm_dax* window = SearchInNewWindow(frame, big);
   std::printf("search of %lld lines: peak %ld MB, resident %ld MB\n",
               static_cast<long long>(window->RichEditSearch->LineCount()), StatusKb("VmHWM:") / 1024,
@@ -101,17 +114,13 @@ void Run(TMainForm& frame, qint64 bigLines) {
   pane.setFocus();
   QTest::qWait(200);
   std::printf("full pane of %lld lines\n", static_cast<long long>(pane.LineCount()));
-  std::printf("  Select All (Ctrl+A): %lld ms\n", static_cast<long long>(MsForKey(&pane, Qt::Key_A)));
-  std::printf("  Copy (Ctrl+C): %lld ms\n", static_cast<long long>(MsForKey(&pane, Qt::Key_C)));
-  QElapsedTimer clock;
-  clock.start();
-  frame.EditCopy1->trigger();
-  QCoreApplication::processEvents();
-  std::printf("  Edit > Copy: %lld ms\n", static_cast<long long>(clock.elapsed()));
+  PrintHeld("Select All (Ctrl+A)", [&] { QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier); });
+  PrintHeld("Copy (Ctrl+C)", [&] { QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier); });
+  PrintHeld("Edit > Copy", [&] { frame.EditCopy1->trigger(); });
   std::printf("  clipboard holds %lld characters\n",
               static_cast<long long>(QGuiApplication::clipboard()->text().size()));
   CloseEveryWindow(frame);
-  std::printf("  peak so far %ld MB; resident after closing %ld MB\n", StatusKb("VmHWM:") / 1024,
+  std::printf("  peak so far %ld MB; resident after closing, the copy on the clipboard included: %ld MB\n", StatusKb("VmHWM:") / 1024,
               StatusKb("VmRSS:") / 1024);
 }
 
