@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -38,6 +39,16 @@ constexpr int kLinesPerClockCheck = 64;
 
 QColor ColorOf(quarrix::PaneColor color) { return QColor(color.Red, color.Green, color.Blue); }
 
+// White paper and black text, whatever the desktop's theme: the lines'
+// colours (black, navy, blue, red) are chosen for a light page and would be
+// unreadable on a dark one. The selection keeps the theme's colours.
+void UseLightPage(QWidget& pane) {
+  QPalette page = pane.palette();
+  page.setColor(QPalette::Base, Qt::white);
+  page.setColor(QPalette::Text, Qt::black);
+  pane.setPalette(page);
+}
+
 }  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -48,6 +59,7 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Half an inch, the usual tab stop of a rich-text view.
   setTabStopDistance(logicalDpiX() / 2.0);
+  UseLightPage(*this);
   // The view keeps this margin below the last line as well, on top of the
   // part of a line that does not fit; a narrow one keeps that gap small.
   document()->setDocumentMargin(2);

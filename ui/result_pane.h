@@ -13,6 +13,9 @@
 // paragraphs are the store's lines in the same order. Copy takes its text
 // from the store, so copying a million lines costs a moment, not the view's
 // rich-text export of them.
+//
+// The lines' colours are those of a light page, so the page stays white with
+// black text in a dark theme too.
 #include <QBasicTimer>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>

@@ -1,8 +1,11 @@
 // What the result pane shows: names and lines byte for byte, colours and
 // sizes, the view kept at the newest line, a full pane, and an error shown in
-// the middle of a run.
+// the middle of a run, and a page that stays light in a dark theme.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -37,6 +40,8 @@ class ResultPaneTest : public QObject {
   void FullPaneRefusesResultsButTakesSummaries_data();
   void FullPaneRefusesResultsButTakesSummaries();
   void ErrorMidRunIsShownThenRunEndsHalted();
+  void PageStaysLightInADarkTheme_data();
+  void PageStaysLightInADarkTheme();
 };
 
 void ResultPaneTest::NamesShownAsTheFileSystemHasThem_data() {
@@ -228,6 +233,40 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
   QCOMPARE(lines.size(), 7);
   QCOMPARE(lines.at(5), "Process halted by user");
   QCOMPARE(lines.at(6), "Found 4 file(s)");
+}
+
+void ResultPaneTest::PageStaysLightInADarkTheme_data() {
+  QTest::addColumn<bool>("themeChangesLater");
+  QTest::newRow("dark from the start") << false;
+  QTest::newRow("turned dark with the window open") << true;
+}
+
+// The lines' colours (black, navy, blue, red) are those of a light page: on
+// a dark theme's base they would be unreadable.
+void ResultPaneTest::PageStaysLightInADarkTheme() {
+  QFETCH(bool, themeChangesLater);
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                                     {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                     {QPalette::Text, QColor(0xe0, 0xe0, 0xe0)},
+                                     {QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0)}})
+    dark.setColor(role, colour);
+  if (!themeChangesLater) QApplication::setPalette(dark);
+  auto window = OpenSearchWindow();
+  if (themeChangesLater) QApplication::setPalette(dark);
+  // The rest of the window follows the theme.
+  QTRY_COMPARE(window->EditSearch->palette().color(QPalette::Base), dark.color(QPalette::Base));
+  ResultPane& pane = *window->RichEditSearch;
+  AppendLines(pane, {"a line"});
+
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    QCOMPARE(pane.palette().color(group, QPalette::Base), QColor(Qt::white));
+    QCOMPARE(pane.palette().color(group, QPalette::Text), QColor(Qt::black));
+  }
+  const QImage shown = pane.viewport()->grab().toImage();
+  QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+  QApplication::setPalette(light);
 }
 
 QTEST_MAIN(ResultPaneTest)
