@@ -49,6 +49,13 @@ void UseLightPage(QWidget& pane) {
   pane.setPalette(page);
 }
 
+// The nearest window around widget that has a caption: the search window.
+QString CaptionAround(const QWidget& widget) {
+  for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget())
+    if (!w->windowTitle().isEmpty()) return w->windowTitle();
+  return {};
+}
+
 }  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -91,7 +98,7 @@ void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes
   const auto size = static_cast<qsizetype>(text.size());
   if (role == quarrix::LineRole::Result &&
       (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
-    throw quarrix::Exception("The result pane is full");
+    throw quarrix::Exception(FullMessage().toStdString());
   }
   lines_.Append(text, attributes);
   characters_ += size;
@@ -118,6 +125,12 @@ void ResultPane::ClearLines() {
   resultLines_ = 0;
   characters_ = 0;
   GiveFreedMemoryBack();
+}
+
+QString ResultPane::FullMessage() const {
+  const QString caption = CaptionAround(*this);
+  if (caption.isEmpty()) return QStringLiteral("The result pane is full");
+  return QStringLiteral("The result pane of %1 is full").arg(caption);
 }
 
 quarrix::TextAttributes ResultPane::DefaultAttributes() const {

@@ -37,8 +37,9 @@ class ResultPane : public QPlainTextEdit {
   ~ResultPane() override;
 
   // Queues text as the pane's new last line in the given attributes. A
-  // result line past the capacity throws quarrix::Exception("The result pane
-  // is full") and leaves the pane as it was; summary lines are always taken.
+  // result line past the capacity throws quarrix::Exception naming the
+  // pane's window ("The result pane of Search Window 2 is full") and leaves
+  // the pane as it was; summary lines are always taken.
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                   quarrix::LineRole role);
   // Brings the newest line back into view at the next catch-up, whatever
@@ -75,6 +76,7 @@ class ResultPane : public QPlainTextEdit {
   void CatchUpFor(int budgetMs);
   const QTextCharFormat& FormatFor(const quarrix::TextAttributes& attributes);
   PaneRange SelectedRange() const;
+  QString FullMessage() const;
 
   PaneLineStore lines_;
   // Lines of lines_ in the view; the rest are queued.

@@ -187,6 +187,7 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
     pane.AppendLine("result", attributes, quarrix::LineRole::Result);
     QFAIL("a full pane took a further result line");
   } catch (const quarrix::Exception& error) {
+    // A pane outside any window has no name to give.
     QCOMPARE(QString(error.what()), "The result pane is full");
   }
   pane.AppendLine("Process halted by user", attributes, quarrix::LineRole::Summary);
@@ -205,6 +206,8 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
   const QString busySpec = AddLongRunTree(busyTree);
   auto window = OpenSearchWindow();
   auto other = OpenSearchWindow();
+  window->setWindowTitle("Search Window 2");
+  other->setWindowTitle("Search Window 1");
   window->RichEditSearch->SetCapacity({5, 1'000'000});
 
   QString shownMessage;
@@ -224,7 +227,8 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
 
   QVERIFY(answer.Answered());
   QCOMPARE(answer.Caption(), QCoreApplication::applicationName());
-  QCOMPARE(shownMessage, "The result pane is full.");
+  // With several windows open, the message says which one is full.
+  QCOMPARE(shownMessage, "The result pane of Search Window 2 is full.");
   // Every line written before the failure was on screen with the message.
   QCOMPARE(linesShownWithBox, 5);
   QVERIFY(otherBusyWithBox);
