@@ -27,6 +27,7 @@ bool EditTarget::HasSelection() const {
 
 void EditTarget::Cut() const {
   if (textBox_) textBox_->cut();
+  if (pane_) pane_->copy();
 }
 
 void EditTarget::Copy() const {

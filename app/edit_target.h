@@ -15,8 +15,8 @@ class EditTarget {
   bool Exists() const { return textBox_ || pane_; }
   bool HasSelection() const;
 
-  // The result pane is read-only: Cut and Paste leave it as it is, and only
-  // Copy takes text from it.
+  // The result pane is read-only: Cut puts its selection on the clipboard
+  // as Copy does and takes nothing out; Paste leaves it as it is.
   void Cut() const;
   void Copy() const;
   void Paste() const;

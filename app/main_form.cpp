@@ -81,7 +81,10 @@ void TMainForm::CreateActions() {
   connect(EditPaste1, &QAction::triggered, this, [this] { CurrentEditTarget().Paste(); });
 
   WindowCascade1 = NewAction("WindowCascade1", "Window", tr("&Cascade"), tr("Cascade"), {}, 17);
-  connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+  // QMdiArea's own cascade shrinks every window to its smallest size, which
+  // leaves a search window no room for its result pane.
+  connect(WindowCascade1, &QAction::triggered, this,
+          [this] { Cascade(*MdiArea, kSearchWindowInitialSize); });
 
   WindowTileHorizontal1 = NewAction("WindowTileHorizontal1", "Window", tr("Tile &Horizontally"),
                                     tr("Tile Horizontally"), {}, 15);

@@ -271,7 +271,9 @@ class TestMainForm : public QObject {
     QCOMPARE(frame.EditPaste1->isEnabled(), paste);
   }
 
-  void copyTakesThePaneSelectionAndCutAndPasteLeaveThePaneAlone() {
+  // The pane is read-only: Cut copies its selection and takes nothing out,
+  // Paste puts nothing in.
+  void copyAndCutTakeThePaneSelectionAndLeaveThePaneAlone() {
     RunningFrame running;
     Tfrm_dax* window = running.OpenWindow();
     ResultPane& pane = *window->RichEditSearch;
@@ -291,6 +293,7 @@ class TestMainForm : public QObject {
     QCOMPARE(pane.toPlainText(), before);
     QVERIFY(frame.EditCut1->isEnabled());
     frame.EditCut1->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/data"));
     QCOMPARE(pane.toPlainText(), before);
   }
 

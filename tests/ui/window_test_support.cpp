@@ -53,6 +53,14 @@ void ClickSearch(Tfrm_dax& window, const QString& fileSpec, const QString& searc
   QTest::mouseClick(window.SpeedButtonSearch, Qt::LeftButton);
 }
 
+void AppendLines(ResultPane& pane, const QByteArrayList& lines) {
+  for (const QByteArray& bytes : lines) {
+    pane.AppendLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    pane.DefaultAttributes(), LineKind::FileLine);
+  }
+  pane.CatchUp();
+}
+
 QStringList PaneLines(Tfrm_dax& window) {
   window.RichEditSearch->CatchUp();
   QStringList lines;
