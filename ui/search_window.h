@@ -87,6 +87,8 @@ class Tfrm_dax : public QWidget {
  private:
   // The stored form: every control with its properties (search_window_form.cpp).
   void CreateControls();
+  // Accessible names and label buddies, for screen readers and the like.
+  void NameControlsForAssistiveTools();
   void SetTabOrder();
   void PreviewKeysOfEveryControl();
   // Places the aligned controls (top, right, fill, bottom) for the current size.

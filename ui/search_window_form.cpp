@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/date_time_pickers.h"
 #include "ui/find_file_animation.h"
@@ -92,7 +93,9 @@ void Tfrm_dax::CreateControls() {
   SpeedButtonSearch->setCursor(Qt::PointingHandCursor);
   connect(SpeedButtonSearch, &QToolButton::clicked, this, &Tfrm_dax::SpeedButtonSearchClick);
   Label1 = CreateLabel(Panel1, tr("Enter the file specification for the files to search"), 88, 4);
-  SpeedButtonDir = CreateSpeedButton(Panel1, tr("Dir.."), "folder", QRect(88, 20, 53, 17));
+  // Alt+D: the button takes no focus, so its accelerator is the keyboard's
+  // only way to it.
+  SpeedButtonDir = CreateSpeedButton(Panel1, tr("&Dir.."), "folder", QRect(88, 20, 53, 17));
   connect(SpeedButtonDir, &QToolButton::clicked, this, &Tfrm_dax::SpeedButtonDirClick);
   EditSearch = new QLineEdit("*.*", Panel1);
   EditSearch->setGeometry(144, 17, EditSearch->width(), 21);
@@ -131,7 +134,21 @@ void Tfrm_dax::CreateControls() {
   panel2Fill->addWidget(RichEditSearch);
 
   StatusBar1 = new QStatusBar(this);
+  NameControlsForAssistiveTools();
   EditSearch->setFocus();
+}
+
+void Tfrm_dax::NameControlsForAssistiveTools() {
+  // Each control is named by its label, and the label points at it.
+  const std::pair<QLabel*, QWidget*> labelled[] = {
+      {Label1, EditSearch},        {Label2, EditTextSearch},        {Label3, DateTimePickerBeg},
+      {Label4, DateTimePickerEnd}, {Label5, DateTimePickerTimeBeg}, {Label6, DateTimePickerTimeEnd}};
+  for (const auto& [label, control] : labelled) {
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+  }
+  // The pane has no label; "result pane" is what the program calls it.
+  RichEditSearch->setAccessibleName(QStringLiteral("Result pane"));
 }
 
 void Tfrm_dax::SetTabOrder() {

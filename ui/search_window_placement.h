@@ -14,6 +14,7 @@ inline constexpr QSize kSearchWindowSmallestSize{551, 177};
 
 // Adds window to area as a child that is freed when it closes, at its outer
 // size of 644 x 421 pixels (no smaller than 551 x 177), centred in the
-// area's client area but never left of or above its top-left corner. The
-// caller then shows and activates it.
+// area's client area but never left of or above its top-left corner; Ctrl+F4
+// closes it while it is the active one. The caller then shows and activates
+// it.
 QMdiSubWindow* AddSearchWindow(QMdiArea& area, Tfrm_dax* window);

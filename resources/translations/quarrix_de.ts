@@ -220,8 +220,8 @@
         <translation>Dateiangabe der zu durchsuchenden Dateien eingeben</translation>
     </message>
     <message>
-        <source>Dir..</source>
-        <translation>Pfad..</translation>
+        <source>&amp;Dir..</source>
+        <translation>Pfa&amp;d..</translation>
     </message>
     <message>
         <source>Enter specific text to search for</source>
