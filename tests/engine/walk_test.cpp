@@ -2,8 +2,6 @@
 // for links or moved while the walk is below them, pseudo file systems.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,14 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/folder_stack.h"
-#include "engine/unique_fd.h"
 #include "tests/support/folder_maker.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
