@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 class ResultPane;
 class SearchWindowPort;
@@ -47,6 +48,10 @@ class Tfrm_dax : public QWidget {
   void FormKeyDown(int Key);
   void FormResize();
   void FormClose();
+
+  // Closed, but still waiting, hidden, for a worker that the file system
+  // holds; the window is released once the worker is back.
+  bool WaitingForWorker();
 
   // Controls, children of the window.
   QFrame* Panel1 = nullptr;
@@ -92,6 +97,13 @@ class Tfrm_dax : public QWidget {
   // Places the aligned controls (top, right, fill, bottom) for the current size.
   void AlignControls();
   quarrix::SearchCriteria CriteriaFromControls() const;
+  // The close handshake after its status text: waits for the worker, but not
+  // for long; a worker held by a hung file system is left to the event loop.
+  void EndHandshake();
+  void WaitForWorkerHidden();
+  bool WatchingWorker() const;
+  // What stands for this window on screen: its MDI child, or itself.
+  QWidget* OnScreen();
 
   // The port outlives the worker: members go in reverse order.
   std::unique_ptr<SearchWindowPort> port_;
@@ -101,4 +113,6 @@ class Tfrm_dax : public QWidget {
   // loop, which must not start a second one), and done.
   bool closing_ = false;
   bool closed_ = false;
+  // Runs while the window waits hidden for its worker.
+  QTimer* workerWatch_ = nullptr;
 };
