@@ -225,6 +225,8 @@ void TMainForm::OpenSearchWindow(QString caption) {
   child->setWindowTitle(caption);
   connect(child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
           Qt::QueuedConnection);
+  connect(window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
+          Qt::QueuedConnection);
   child->show();
   child->raise();
   MdiArea->setActiveSubWindow(child);

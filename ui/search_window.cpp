@@ -132,21 +132,24 @@ void Tfrm_dax::WaitForWorkerHidden() {
   // now; the user, who closed the window, sees none of it.
   port_->DropMessages();
   SetApplicationBusyCursor(false);
-  OnScreen()->hide();
-  if (!workerWatch_) {
-    workerWatch_ = new QTimer(this);
-    connect(workerWatch_, &QTimer::timeout, this, [this] {
-      // A second close ends the handshake and releases the window as the
-      // first would have.
-      if (SearchThread->IsIdle()) OnScreen()->close();
-    });
-  }
+  // The close goes on as usual, which hides the window and passes the focus
+  // and the active window on, but the window is released only later.
+  QWidget* onScreen = OnScreen();
+  const bool releaseOnClose = onScreen->testAttribute(Qt::WA_DeleteOnClose);
+  onScreen->setAttribute(Qt::WA_DeleteOnClose, false);
+  workerWatch_ = new QTimer(this);
+  connect(workerWatch_, &QTimer::timeout, this, [this, onScreen, releaseOnClose] {
+    if (!SearchThread->IsIdle()) return;
+    EndHandshake();
+    if (releaseOnClose) onScreen->deleteLater();
+  });
   workerWatch_->start(kWorkerWatchInterval);
+  emit ClosedWithWorkerAway();
 }
 
-bool Tfrm_dax::WatchingWorker() const { return workerWatch_ && workerWatch_->isActive(); }
-
-bool Tfrm_dax::WaitingForWorker() { return WatchingWorker() && !SearchThread->IsIdle(); }
+bool Tfrm_dax::WaitingForWorker() {
+  return workerWatch_ && workerWatch_->isActive() && !SearchThread->IsIdle();
+}
 
 QWidget* Tfrm_dax::OnScreen() {
   if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget())) return child;
@@ -155,15 +158,10 @@ QWidget* Tfrm_dax::OnScreen() {
 
 void Tfrm_dax::closeEvent(QCloseEvent* event) {
   // A dialog shown during the handshake may run the event loop, which must
-  // not start a second one.
-  if (!closing_ && !closed_) {
-    if (!WatchingWorker()) {
-      FormClose();
-    } else if (SearchThread->IsIdle()) {
-      EndHandshake();
-    }
-  }
-  event->setAccepted(closed_);
+  // not start a second one. A window left waiting for its worker has closed
+  // already as far as its user can tell.
+  if (!closing_ && !closed_ && !workerWatch_) FormClose();
+  event->setAccepted(closed_ || workerWatch_ != nullptr);
 }
 
 void Tfrm_dax::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,13 @@ class Tfrm_dax : public QWidget {
   // holds; the window is released once the worker is back.
   bool WaitingForWorker();
 
+ signals:
+  // The window has closed and hides, but is not released yet: its worker is
+  // still away.
+  void ClosedWithWorkerAway();
+
+ public:
+
   // Controls, children of the window.
   QFrame* Panel1 = nullptr;
   QToolButton* SpeedButtonSearch = nullptr;
@@ -101,7 +108,6 @@ class Tfrm_dax : public QWidget {
   // for long; a worker held by a hung file system is left to the event loop.
   void EndHandshake();
   void WaitForWorkerHidden();
-  bool WatchingWorker() const;
   // What stands for this window on screen: its MDI child, or itself.
   QWidget* OnScreen();
 
@@ -113,6 +119,7 @@ class Tfrm_dax : public QWidget {
   // loop, which must not start a second one), and done.
   bool closing_ = false;
   bool closed_ = false;
-  // Runs while the window waits hidden for its worker.
+  // Made when the window is left waiting, hidden, for its worker; runs until
+  // the worker is back.
   QTimer* workerWatch_ = nullptr;
 };

@@ -62,11 +62,14 @@ class TestHeldSearch : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return hung.Entered(); }));
 
     QPointer<QMdiSubWindow> child = ChildOf(held);
-    QVERIFY(!child->close());
+    QVERIFY(child->close());
     QVERIFY(child && child->isHidden());
     QVERIFY(frame.SearchWindows().isEmpty());
     QVERIFY(frame.SearchStillWaiting());
-    QVERIFY(!frame.WindowCascade1->isEnabled());
+    // Nothing of the window takes input any more.
+    QCOMPARE(frame.MdiArea->activeSubWindow(), nullptr);
+    QVERIFY(!child->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(QTest::qWaitFor([&] { return !frame.WindowCascade1->isEnabled(); }));
 
     // The frame goes on as if the window had gone: New numbers from 1 again,
     // and the new window searches to its end.

@@ -164,7 +164,7 @@ void SearchCloseTest::CloseDoesNotWaitForAWorkerTheFileSystemHolds() {
   // The close returns although the worker is still held: the window hides
   // and is not released yet.
   ModalBoxAnswer noBox;
-  QVERIFY(!window->close());
+  QVERIFY(window->close());
   QVERIFY(!window->isVisible());
   QVERIFY(window->WaitingForWorker());
   QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
