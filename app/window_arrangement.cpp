@@ -30,8 +30,8 @@ void TileInBands(QMdiArea& area, Qt::Orientation bands) {
   // Stacking order lists the topmost window last.
   const QList<QMdiSubWindow*> bottomToTop = ShownWindows(area, QMdiArea::StackingOrder);
   QList<QMdiSubWindow*> windows;
-  for (QMdiSubWindow* window : bottomToTop | std::views::reverse)
-    if (!window->isMinimized()) windows.append(window);
+  for (QMdiSubWindow* window : bottomToTop)
+    if (!window->isMinimized()) windows.prepend(window);
   if (windows.isEmpty()) return;
 
   for (QMdiSubWindow* window : windows)
