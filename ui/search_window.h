@@ -59,7 +59,6 @@ class Tfrm_dax : public QWidget {
   void ClosedWithWorkerAway();
 
  public:
-
   // Controls, children of the window.
   QFrame* Panel1 = nullptr;
   QToolButton* SpeedButtonSearch = nullptr;
