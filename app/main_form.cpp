@@ -204,6 +204,14 @@ QList<QMdiSubWindow*> TMainForm::SearchWindows() const {
   return open;
 }
 
+bool TMainForm::SearchStillWaiting() const {
+  for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+    auto* search = qobject_cast<Tfrm_dax*>(window->widget());
+    if (search && search->WaitingForWorker()) return true;
+  }
+  return false;
+}
+
 void TMainForm::FileNew1Execute() {
   // The count of the windows open now, no serial number: after a close, New
   // may repeat a caption that an open window already bears.
@@ -220,6 +228,8 @@ void TMainForm::OpenSearchWindow(QString caption) {
   child->setWindowTitle(caption);
   connect(child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
           Qt::QueuedConnection);
+  connect(window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
+          Qt::QueuedConnection);
   child->show();
   child->raise();
   MdiArea->setActiveSubWindow(child);
@@ -234,7 +244,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // Every search window runs its close handshake now, while all windows
   // still exist: a busy worker finishes its run writing into its own window,
   // a parked one is ended without being waited for, and no worker is left to
-  // write into a window that the program's end destroys.
+  // write into a window that the program's end destroys. A worker that a hung
+  // file system holds keeps its window, hidden; start-up then ends the
+  // process without waiting for it.
   MdiArea->closeAllSubWindows();
   if (!SearchWindows().isEmpty()) {
     event->ignore();

@@ -36,6 +36,9 @@ class TMainForm : public QMainWindow {
 
   // The search windows open now, in the order they were opened.
   QList<QMdiSubWindow*> SearchWindows() const;
+  // Whether a closed search window still waits, hidden, for a worker that a
+  // hung file system holds.
+  bool SearchStillWaiting() const;
 
   QMdiArea* MdiArea = nullptr;
   ImageList ImageList1;

@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/about_box.h"
 #include "app/main_form.h"
 #include "app/translations.h"
@@ -15,6 +18,16 @@ namespace {
 void GiveFrameItsFirstSize(TMainForm& frame) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     frame.resize(screen->availableGeometry().size() * 3 / 4);
+}
+
+// A worker that a hung file system holds can neither be waited for nor have
+// its window destroyed under it, so the process ends without either, and
+// says why.
+[[noreturn]] void EndWithoutWaitingForTheFileSystem() {
+  std::fputs("quarrix: a search is still waiting for the file system; ending anyway\n", stderr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -29,6 +42,7 @@ int StartUp() {
   GiveFrameItsFirstSize(mainForm);
   mainForm.show();
   QApplication::exec();
+  if (mainForm.SearchStillWaiting()) EndWithoutWaitingForTheFileSystem();
 
   AboutBox = nullptr;
   MainForm = nullptr;

@@ -20,8 +20,10 @@ QList<QMdiSubWindow*> ShownWindows(const QMdiArea& area, QMdiArea::WindowOrder o
 // one is restored, so that it can be given its place.
 QList<QMdiSubWindow*> RestoredWindows(const QMdiArea& area) {
   QList<QMdiSubWindow*> windows;
-  for (QMdiSubWindow* window : ShownWindows(area, QMdiArea::StackingOrder) | std::views::reverse)
-    if (!window->isMinimized()) windows.append(window);
+  // Stacking order lists the topmost window last. (clang 14 cannot take
+  // libstdc++'s views::reverse over a QList, and no view is needed.)
+  for (QMdiSubWindow* window : ShownWindows(area, QMdiArea::StackingOrder))
+    if (!window->isMinimized()) windows.prepend(window);
   for (QMdiSubWindow* window : windows)
     if (window->isMaximized()) window->showNormal();
   return windows;

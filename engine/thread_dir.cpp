@@ -33,12 +33,18 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
 
 void ThreadDir::RequestStop() { StopRequested = true; }
 
-void ThreadDir::CloseFromWindow() {
+void ThreadDir::CloseFromWindow() { Close(std::nullopt); }
+
+bool ThreadDir::CloseFromWindow(std::chrono::milliseconds patience) {
+  return Close(std::chrono::steady_clock::now() + patience);
+}
+
+bool ThreadDir::Close(Deadline deadline) {
   if (Busy) {
     StopRequested = true;
     QuitRequested = true;
     Resume();
-    WaitFor();
+    if (!WaitFor(deadline)) return false;
   }
   Terminate();
   // A worker whose window has gone never runs again, so end its thread now
@@ -46,17 +52,25 @@ void ThreadDir::CloseFromWindow() {
   // returns at once; one that is just finishing a run's last hand-over is
   // served here, so it never waits on a window that no longer exists.
   Resume();
-  WaitFor();
+  return WaitFor(deadline);
 }
 
 void ThreadDir::Resume() { parkGate_.Wake(); }
 
 void ThreadDir::Terminate() { terminated_ = true; }
 
-void ThreadDir::WaitFor() {
-  if (!thread_.joinable()) return;
-  handOver_.WaitForEnd();
+bool ThreadDir::WaitFor(Deadline deadline) {
+  if (!thread_.joinable()) return true;
+  if (deadline) {
+    // The thread body sets finished_ after its last hand-over and then pokes
+    // the channel, which tests this again.
+    handOver_.ServeUntil([&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
+    if (!finished_) return false;
+  } else {
+    handOver_.WaitForEnd();
+  }
   thread_.join();
+  return true;
 }
 
 bool ThreadDir::IsIdle() { return finished_ || (!Busy && parkGate_.IsParked()); }

@@ -14,6 +14,7 @@
 // yet started, so a window may drop its worker once its close handshake is
 // done; it must never destroy a busy worker.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +97,12 @@ class ThreadDir {
   // the terminated flag is set and the worker is ended without running again;
   // closing an idle worker does not wait for anything.
   void CloseFromWindow();
+  // The same handshake with a limit on its wait, for a window that must not
+  // freeze when a hung file system holds its worker in a call that no request
+  // cuts short. False when the worker has not come back within patience: the
+  // requests stay made, and the window keeps serving the hand-overs from its
+  // event loop until IsIdle(), then calls this again, which finishes at once.
+  bool CloseFromWindow(std::chrono::milliseconds patience);
   bool Terminated() const { return terminated_.load(); }
 
   // The channel to the window's thread; the window sets its notifier and
@@ -140,7 +147,11 @@ class ThreadDir {
   // The thread operations the handshake is made of.
   void Resume();     // wake: starts, or continues a parked worker
   void Terminate();  // sets the terminated flag only
-  void WaitFor();    // waits for the thread's end, serving hand-overs
+  // Waits for the thread's end, serving hand-overs, until the deadline if
+  // one is given; whether the thread has ended.
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+  bool WaitFor(Deadline deadline);
+  bool Close(Deadline deadline);
 
   void ThreadMain();
   void Execute();  // the thread body: the run loop

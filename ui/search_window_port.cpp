@@ -36,6 +36,7 @@ void SearchWindowPort::SetBusyCursor(bool busy) {
 }
 
 void SearchWindowPort::ShowError(std::string_view message) {
+  if (dropMessages_) return;
   pane_.CatchUp();
   ShowErrorMessage(&window_, ShownText(message));
 }

@@ -26,9 +26,15 @@ class SearchWindowPort final : public quarrix::WindowPort {
   void ShowError(std::string_view message) override;
   quarrix::TextAttributes DefaultAttributes() override;
 
+  // The window has closed before its worker came back: nobody reads its
+  // messages any more, and a modal box from a hidden window would hold the
+  // whole program. The other effects still take place, out of sight.
+  void DropMessages() { dropMessages_ = true; }
+
  private:
   QWidget& window_;
   ResultPane& pane_;
   QStatusBar& statusBar_;
   FindFileAnimation& animation_;
+  bool dropMessages_ = false;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "engine/park_gate.h"
 #include "tests/support/fifo_writer.h"
+#include "tests/support/hung_call.h"
 #include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
@@ -337,6 +339,27 @@ TEST(Worker, NoWakeIsLostAroundThePark) {
     closing.Worker.CloseFromWindow();  // must return: the worker never stays parked
     EXPECT_TRUE(closing.Worker.IsIdle());
   }
+}
+
+// A worker held in a call that does not come back (a hung mount): the close
+// gives up rather than hold its window for ever. The requests stay made, so
+// once the call returns the run ends at once, and a second close then
+// finishes without waiting.
+TEST(Worker, CloseGivesUpOnAHungWorkerAndFinishesOnceItReturns) {
+  TempTree tree;
+  testing::HungCall hung;
+  RecordedWorker run;
+  run.Worker.OnOpenFailure = [&](const std::string&, int) { hung.Enter(); };
+  ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("missing/*.txt"))));
+  run.Worker.Hand().ServeUntil([&] { return hung.Entered(); });
+
+  EXPECT_FALSE(run.Worker.CloseFromWindow(std::chrono::milliseconds(50)));
+  EXPECT_FALSE(run.Worker.IsIdle());
+  hung.Release();
+  run.Worker.Hand().ServeUntil([&] { return run.Worker.IsIdle(); });
+  EXPECT_TRUE(run.Worker.CloseFromWindow(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(run.Worker.Terminated());
+  EXPECT_EQ(run.Port.Texts(), (Lines{"Process halted by user", "Found 0 file(s)"}));
 }
 
 TEST(ParkGate, WakesRacingParksAreNeverLost) {
