@@ -115,7 +115,14 @@ std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& d
 }
 
 void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
-  if (OnOpenFailure) OnOpenFailure(path, errorNumber);
+  if (!OnOpenFailure) return;
+  // A front end that cannot take the report fails the run as any other
+  // failure of the walk does.
+  try {
+    OnOpenFailure(path, errorNumber);
+  } catch (const Exception& failure) {
+    ShowFailure(failure.what());
+  }
 }
 
 }  // namespace quarrix
