@@ -55,10 +55,14 @@ def end_process(process, grace=5.0):
             break
         except subprocess.TimeoutExpired:
             continue
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
+    # Whatever else the group holds goes too, and is gone before this returns.
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            return
+        time.sleep(0.05)
 
 
 class Desktop:

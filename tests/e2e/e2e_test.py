@@ -303,4 +303,9 @@ if __name__ == "__main__":
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2,
                            warnings="ignore").result
     print("screenshots in " + SCREENSHOTS)
+    if DESKTOP and result.wasSuccessful():
+        shutil.rmtree(DESKTOP.folder, ignore_errors=True)
+    elif DESKTOP:
+        print("logs of the X server, the window manager, the bus and the program in "
+              + DESKTOP.folder)
     sys.exit(0 if result.wasSuccessful() else 1)
