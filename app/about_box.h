@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TAboutBox: the About dialog, a fixed dialog without logic of its own. Its
 // labels keep their placeholder texts and its picture stays empty for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What Cut, Copy and Paste work on: the focused text box, or the result pane
 // of the active search window while it has the focus. Any other control (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMainForm: the main frame. It holds the search windows in its MDI area and
 // carries the menu, the tool bar and the status bar that shows the hints. Its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's start-up once the application object exists: the translators
 // for the user's language, the main frame, then the hidden About box, then

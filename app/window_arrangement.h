@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Window commands that QMdiArea has no fitting call for: cascading,
 // tiling in bands, minimising every window, and lining up the minimised ones.

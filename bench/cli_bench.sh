@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarrix-find as a whole process beside grep, ripgrep and find doing the same
 # work in the same run: listing *.h, and searching a rare text, "deprecated"
 # and "return" with four lines of context. Warm cache: every command runs once

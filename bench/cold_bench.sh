@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first search after boot: every run starts with the page cache dropped,
 # so the figures are those of reading from the disk. quarrix-find beside rg,
 # rg -j1 and grep -r on a rare text, and the listing of *.h beside find and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window port for benchmarks: counts the lines it is given and drops
 // them, so that a figure measures the engine and the hand-over alone.

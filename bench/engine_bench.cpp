@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the real engine (worker thread, hand-over, walk, listing, text
 // search) with a port that counts and discards its lines, beside find, grep
 // and ripgrep doing the same work in the same run. Each search runs twice:

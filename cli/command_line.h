@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of quarrix-find: options, the file specification and the
 // search text, turned into the criteria a search window would copy into its

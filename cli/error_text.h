@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The C library's text for an errno value. strerror may hand back a buffer
 // that another thread overwrites, and quarrix-find reports errors from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --format=grep for a text search: each frame line as path:number:text when
 // it holds the text and path-number-text when it does not, and "--" between
 // frames, as grep -n -C prints its groups. Frames are never merged, so a line

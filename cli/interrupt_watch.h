@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ctrl+C for a program whose main thread may be busy serving the worker or
 // blocked writing output. The SIGINT handler only counts and writes a byte to

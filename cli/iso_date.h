@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --time-style=iso. A listing's file line ends in ", Date " and the time in
 // the locale's formats, which in many locales (C.UTF-8 among them) give the

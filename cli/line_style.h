@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a pane line looks on a terminal: its colour as ANSI escape sequences,
 // and its control characters made visible so that a file name or a line of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find: one search of the Quarrix engine, printed on a terminal.
 // The main thread plays the search window's thread: it starts the worker,
 // waits for the run's end, and turns Ctrl+C into the window's Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A command line that the shell may have spoiled before quarrix-find saw it.
 // An unquoted mask that the shell expanded into two names gives a FILESPEC

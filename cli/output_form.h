@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How each pane line the worker writes becomes bytes on standard output: the
 // window's own lines, grep's lines, or paths alone. A form goes by each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths alone, one per file or folder: -l, and a listing in grep's form or
 // with -0.
 #include "cli/output_form.h"

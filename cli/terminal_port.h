@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TerminalPort: the search window's pane, status bar and error box, as a
 // terminal program has them. Pane lines go to standard output in the form

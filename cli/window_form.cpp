@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default form: the lines a search window shows, one per line.
 #include "cli/iso_date.h"
 #include "cli/output_form.h"

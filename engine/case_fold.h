@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unicode's simple case folding: one code point to one code point, without
 // regard to language (no Turkic dotless i), so "É" and "é", "Σ", "σ" and "ς",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listing of one folder and the report of each accepted entry.
 #include <memory>
 

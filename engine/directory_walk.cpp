@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk: pre-order, depth-first, subfolders in the order the file system
 // yields them. A stop request is noticed on entry to each folder only.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Directory enumeration over a TSearchRec: entries in the order the file
 // system yields them, "." and ".." included, unsorted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/folded_needle.h"
 
 #include "engine/byte_vector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the search text in a stretch of bytes, ASCII letters folded.
 #include <cstddef>

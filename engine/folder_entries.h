@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FolderEntries: every entry of one folder, read in one go before any of
 // them is looked at, in the order the file system yields them, "." and ".."

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FolderSource: the two system calls that open and read folders, behind a
 // seam, so that tests can have a folder refuse to open or fail in the middle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FolderStack: the folders from a walk's start down to the folder it is in,
 // each opened relative to its parent. No path handed to the system is ever

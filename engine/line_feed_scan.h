@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the line feeds of a stretch of text a chunk at a time.
 #include <cstddef>

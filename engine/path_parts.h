@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splitting a file specification into its folder and its name mask.
 // DirectoryPart(p) + NamePart(p) == p for every p.

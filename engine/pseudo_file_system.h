@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File systems whose files are the kernel's own state rather than anybody's
 // data: proc, sysfs, devtmpfs, cgroup and the like. The walk does not go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReportFile's text mode: which entries are opened, and how what the text
 // search finds in a file becomes pane lines, written through the worker's
 // write path. The search says what a frame holds; the look of each line is

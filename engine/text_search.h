@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text search of one file: every line that holds the search text
 // (ASCII letters folded, other bytes exact) is shown in a frame with the four

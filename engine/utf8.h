@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading names as UTF-8, the encoding Linux desktops give them.
 #include <cstddef>

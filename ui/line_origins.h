@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each pane line names: its kind, the file or folder it came from and,
 // for frame lines, the line number in that file.

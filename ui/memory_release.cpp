@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/memory_release.h"
 
 // Any header of the C library says which library it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result pane's own record of its lines: each line's bytes as the worker
 // wrote them, with the attributes it was written in. The view shows these

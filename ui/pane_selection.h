@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What Copy takes from the result pane: the text of a stretch of its lines,
 // read from the pane's own line store.

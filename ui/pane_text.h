@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the bytes of a result line or a status text become characters on screen.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the user can reach from a pane line: the file or folder it names,
 // where that lives, and the line within the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RichEditSearch: the read-only pane that shows a search's result lines.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tfrm_dax: the search window, in which one search is described, started,
 // stopped and read. It never searches itself: Search copies its controls into

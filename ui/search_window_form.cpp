@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window's stored form: every control with its place, size,
 // text and settings. Sizes are pixels at 96 dots per inch.
 #include <QApplication>

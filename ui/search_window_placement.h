@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a new search window goes in the main frame, and its sizes.
 #include <QSize>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search window as its worker sees it. The worker's HandOver calls these
 // on the window's thread while the worker waits, so they touch the widgets

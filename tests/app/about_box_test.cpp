@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: its fixed placeholder contents, and the keys that close it.
 #include <QFrame>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search window whose worker a hung file system holds (a network or FUSE
 // mount that stopped answering): closing it leaves the frame free, the window
 // goes once the worker is back, and Exit still ends the program, saying so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main frame: its commands as the user meets them in the menu, the tool
 // bar and the status bar, the numbering of new search windows, and the
 // clipboard commands over the controls of a search window.

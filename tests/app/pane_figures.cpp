@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what a big search costs the program: its peak memory and what stays
 // resident once every window has closed, and how long Select All and Copy
 // hold the event loop on a full result pane. Runs the program's own frame and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Window commands: tiling in bands, minimising, lining up the minimised
 // windows, and the list of open windows at the end of the Window menu.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, parsed in-process: every accepted form and every
 // rejected one in a table.
 #include "cli/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell completions and the man page against the parser's own option
 // table, so that none of them falls behind; and the bash and fish
 // completions run in their shells (zsh's is only parsed: driving its

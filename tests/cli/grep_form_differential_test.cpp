@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --format=grep and -l against GNU grep on random trees of ASCII text (the
 // search folds ASCII letters only, and grep's folding of other letters
 // depends on the locale).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find on trees made to hurt a file finder, the way the people who
 // maintain find, grep and ripgrep probe theirs: one row per hostile tree,
 // each checking that nothing is opened that should not be, that nothing is

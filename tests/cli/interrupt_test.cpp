@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C and a reader that goes away, on runs long enough to be cut short.
 // The test reads no output until the signal has been taken, so the program
 // is held in mid-run by its full pipe or terminal: no timing is involved.

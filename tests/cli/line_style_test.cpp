@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours and the escaping of control characters, in-process.
 #include "cli/line_style.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the quarrix-find under test as a real process: with pipes for its
 // output, or on a pseudo-terminal. The environment is fixed (C locale, UTC,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find run as a process on small real trees: what it prints, in both
 // modes, with dates and colours, and the exit status of each outcome.
 #include <sys/stat.h>

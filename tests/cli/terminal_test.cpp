@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find on a pseudo-terminal: what a terminal receives must never
 // hold a control sequence that came from a file name or a file's line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for the end-to-end tests: an X server (Xvfb), a window
 manager (openbox) and a D-Bus session bus, on which the accessibility bus is
 started on demand. Everything started here runs in a process group of its own

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests: the real quarrix program on a real X server with a
 window manager, driven through the keyboard and read through the
 accessibility bus, as a user with a screen reader would.

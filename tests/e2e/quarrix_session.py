@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One run of the real quarrix program on the test desktop, driven as a user
 drives it: keys through the X server (xdotool), controls found and read
 through the accessibility bus by their roles and accessible names."""

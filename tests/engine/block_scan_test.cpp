@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text scan's inner loops against byte-by-byte answers, at every
 // alignment and every length around the vector and chunk sizes. The same
 // tests run in each build of the loops (SSE2, portable vectors, scalar).

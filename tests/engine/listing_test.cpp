@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs in listing mode: headers, file lines, walk order, the date
 // range, and what stop and quit requests cut short.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk on trees that fight back: deeper than any path, folders swapped
 // for links or moved while the walk is below them, pseudo file systems.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's life: runs, stop and quit requests, the close handshake,
 // failures, several workers, and wakes that must never be lost.
 #include <gtest/gtest.h>

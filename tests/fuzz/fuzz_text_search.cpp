@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast text search against the line-by-line model. The first three bytes
 // choose the search text's length, the block size and the size of the
 // source's reads; the search text follows, and the rest is the file.

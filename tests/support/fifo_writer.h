@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A writer waiting on a FIFO for its reader, as `printf ... > fifo` does:
 // its open blocks until somebody opens the FIFO for reading, then it writes

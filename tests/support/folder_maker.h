@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a tree by names relative to each parent folder, so that it may go
 // deeper than any path the system takes (TempTree works with whole paths).

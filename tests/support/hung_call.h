@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for a file system call that does not come back (a hung network
 // or FUSE mount): a thread that enters it stays there until the test lets it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells which entries of one folder were opened, by anybody, while it was
 // watched (inotify). For tests that must show that something was never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window port for tests: keeps every line with its attributes, every
 // status text and error, and can refuse appends or run a hook on any call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A throw-away folder tree for tests, benchmarks and fuzz runs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain reference for the text reader and the text search, written for
 // clarity and never for speed: 600-byte text-mode reads one character at a

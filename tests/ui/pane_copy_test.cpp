@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Copy and the selection take from the result pane, read from its own
 // record of the lines, and the memory a pane gives back when it is emptied or
 // goes.

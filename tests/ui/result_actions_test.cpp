@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user can do with a result line: open the file or folder it
 // names, open where that lives, copy its path or its path and line, and see
 // them in a tooltip. Two files of one name in two folders show that each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing search windows: idle, in the middle of a run, between the wake and
 // the run; windows side by side; a window destroyed without being closed; a
 // window whose worker a hung file system holds.

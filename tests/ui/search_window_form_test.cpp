@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form itself: geometry at every size, placement in the frame, the folder
 // picker, the tab order, the pickers' stored value, and the texts it shows.
 #include <QAccessible>
