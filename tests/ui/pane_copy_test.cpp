@@ -126,6 +126,9 @@ class PaneCopyTest : public QObject {
     QTest::newRow("closed") << true;
   }
   void EmptyingOrClosingAPaneGivesItsMemoryBack() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's allocator holds freed memory in quarantine; nothing can give it back");
+#endif
     QFETCH(bool, close);
     auto kept = std::make_unique<ResultPane>();
     auto dropped = std::make_unique<ResultPane>();
