@@ -6,10 +6,15 @@
 // port called on the worker's own thread, as the terminal front end does;
 // the difference is the price of the per-line hand-over. Warm cache: every command
 // runs once before it is timed; each figure is the median of several runs.
+// The engine's two figures come again with the worker and the serving thread
+// confined to one CPU, where they must take turns: a hand-over that spins
+// there burns the very time its other side needs. Beside each wall time
+// stands the process's CPU time.
 //
-//   engine_bench [--runs N] FOLDER...
+//   engine_bench [--runs N] [--no-peers] FOLDER...
+#include <sched.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,25 +23,54 @@
 #include <vector>
 
 #include "bench/counting_port.h"
+#include "bench/process_time.h"
 #include "engine/byte_vector.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using quarrix::bench::ProcessTime;
 
-double Median(const std::function<void()>& work, int runs) {
+constexpr const char* kUsage =
+    "usage: engine_bench [--runs N] [--no-peers] FOLDER...\n"
+    "  Lists *.h and searches three texts in each FOLDER and its subfolders with\n"
+    "  the engine, served line by line and inline, on every CPU and on one CPU,\n"
+    "  beside find, grep and rg (unless --no-peers). Prints the median of N warm\n"
+    "  runs (5), wall and CPU seconds.\n";
+
+// The run with the median wall time.
+ProcessTime Median(const std::function<void()>& work, int runs) {
   work();  // warms the page cache and the dentry cache
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) times.push_back(Seconds(work));
-  std::sort(times.begin(), times.end());
+  std::vector<ProcessTime> times;
+  for (int i = 0; i < runs; ++i) times.push_back(quarrix::bench::Measure(work));
+  std::sort(times.begin(), times.end(), [](const ProcessTime& a, const ProcessTime& b) { return a.wall < b.wall; });
   return times[times.size() / 2];
 }
+
+// Confines the calling thread, and every thread it starts meanwhile, to the
+// first CPU it may use; gives it back its CPUs when destroyed.
+class OneCpu {
+ public:
+  OneCpu() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCpu() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+  cpu_set_t saved_;
+};
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -77,19 +111,36 @@ struct Peer {
   std::string command;
 };
 
+struct EngineFigures {
+  ProcessTime served;
+  ProcessTime direct;  // without the hand-over
+};
+
+EngineFigures TimeEngine(const std::string& title, const quarrix::SearchCriteria& criteria, int runs) {
+  long servedLines = 0;
+  long directLines = 0;
+  EngineFigures figures;
+  figures.served = Median([&] { servedLines = RunEngine(criteria, true); }, runs);
+  figures.direct = Median([&] { directLines = RunEngine(criteria, false); }, runs);
+  std::printf("%-44s quarrix %8.3f s, cpu %7.3f s (%ld lines)   without hand-over %8.3f s, cpu %7.3f s (%ld lines)"
+              "   with/without %.1f\n",
+              title.c_str(), figures.served.wall, figures.served.cpu, servedLines, figures.direct.wall,
+              figures.direct.cpu, directLines, figures.served.wall / figures.direct.wall);
+  return figures;
+}
+
 void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, const std::vector<Peer>& peers,
              int runs) {
-  long engineLines = 0;
-  long inlineLines = 0;
-  const double engine = Median([&] { engineLines = RunEngine(criteria, true); }, runs);
-  const double direct = Median([&] { inlineLines = RunEngine(criteria, false); }, runs);
-  std::printf("%-44s quarrix %8.3f s (%ld lines)   without hand-over %8.3f s (%ld lines)\n", title.c_str(),
-              engine, engineLines, direct, inlineLines);
+  const EngineFigures figures = TimeEngine(title, criteria, runs);
+  {
+    OneCpu pinned;
+    TimeEngine("  on one CPU", criteria, runs);
+  }
   for (const Peer& peer : peers) {
     long lines = 0;
-    const double time = Median([&] { lines = RunShell(peer.command); }, runs);
+    const double time = Median([&] { lines = RunShell(peer.command); }, runs).wall;
     std::printf("%-44s %-7s %8.3f s (%ld lines)   quarrix/%s %.2f, without hand-over %.2f\n", "", peer.name, time,
-                lines, peer.name, engine / time, direct / time);
+                lines, peer.name, figures.served.wall / time, figures.direct.wall / time);
   }
   std::fflush(stdout);
 }
@@ -98,17 +149,23 @@ void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, 
 
 int main(int argc, char** argv) {
   int runs = 5;
+  bool peers = true;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--runs" && i + 1 < argc) {
+    if (argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (argument == "--no-peers") {
+      peers = false;
     } else {
       folders.push_back(argument);
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: engine_bench [--runs N] FOLDER...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const bool haveRipgrep = HaveCommand("rg");
@@ -122,17 +179,20 @@ int main(int argc, char** argv) {
     quarrix::SearchCriteria listing;
     listing.FileSpec = folder + "/*.h";
     listing.SearchSubDirs = true;
-    Compare("list " + folder + "/*.h, subfolders", listing,
-            {{"find", "find " + dir + " -iname '*.h' -printf '%s %p\\n'"}}, runs);
+    std::vector<Peer> listers;
+    if (peers) listers.push_back({"find", "find " + dir + " -iname '*.h' -printf '%s %p\\n'"});
+    Compare("list " + folder + "/*.h, subfolders", listing, listers, runs);
 
     for (const char* text : {"qzxjvwk rare", "deprecated", "return"}) {
       quarrix::SearchCriteria search;
       search.FileSpec = folder + "/*.*";
       search.SearchSubDirs = true;
       search.SearchText = text;
-      std::vector<Peer> peers = {{"grep", "grep -r -n -i -F -C4 -e " + Quote(text) + " " + dir}};
-      if (haveRipgrep) peers.push_back({"rg", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
-      Compare("search \"" + std::string(text) + "\" in " + folder, search, peers, runs);
+      std::vector<Peer> searchers;
+      if (peers) searchers.push_back({"grep", "grep -r -n -i -F -C4 -e " + Quote(text) + " " + dir});
+      if (peers && haveRipgrep)
+        searchers.push_back({"rg", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
+      Compare("search \"" + std::string(text) + "\" in " + folder, search, searchers, runs);
     }
   }
   return 0;

@@ -3,14 +3,8 @@
 // lines arrive, what the pane costs in memory, and how late a 10 ms timer
 // fires meanwhile (the window's responsiveness). Beside it, as the ceiling,
 // the same search through the same per-line hand-over into a port that
-// discards every line.
-//
-//   pane_stream_bench [--folders N] [--files N] [--runs N] [FOLDER]
-//
-// Without FOLDER it generates N folders of N files each (250 x 1000) in a
-// temporary folder and removes it afterwards. Each measurement runs --runs
-// times (3) after a warm-up run; the summary gives the medians and the worst
-// stall. Run it with QT_QPA_PLATFORM=offscreen or on a display (Xvfb too).
+// discards every line. Beside each wall time stands the process's CPU time:
+// a hand-over that spins shows there.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -20,7 +14,10 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +27,7 @@
 #include <vector>
 
 #include "bench/counting_port.h"
+#include "bench/process_time.h"
 #include "engine/thread_dir.h"
 #include "ui/hand_over_pump.h"
 #include "ui/result_pane.h"
@@ -37,10 +35,21 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: pane_stream_bench [--folders N] [--files N] [--runs N] [--busy-loops N] [FOLDER]\n"
+    "  Lists FOLDER and its subfolders into a real search window. Without FOLDER it\n"
+    "  generates N folders of N files each (250 x 1000) in a temporary folder and\n"
+    "  removes it afterwards. Each measurement runs N times (3) after a warm-up run;\n"
+    "  the summary gives the medians and the worst stall. --busy-loops N keeps N\n"
+    "  processes spinning beside the measured runs, as a busy machine would.\n"
+    "  On one CPU: taskset -c 0 pane_stream_bench ...\n"
+    "  Run it with QT_QPA_PLATFORM=offscreen or on a display (Xvfb too).\n";
+
 struct Options {
   int folders = 250;
   int files = 1000;
   int runs = 3;
+  int busyLoops = 0;
   std::string tree;  // empty: generate one
 };
 
@@ -48,7 +57,9 @@ Options ParseOptions(const QStringList& arguments) {
   Options options;
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments.at(i);
-    if (argument == "--folders" && i + 1 < arguments.size()) {
+    if (argument == "--busy-loops" && i + 1 < arguments.size()) {
+      options.busyLoops = std::max(0, arguments.at(++i).toInt());
+    } else if (argument == "--folders" && i + 1 < arguments.size()) {
       options.folders = arguments.at(++i).toInt();
     } else if (argument == "--files" && i + 1 < arguments.size()) {
       options.files = arguments.at(++i).toInt();
@@ -102,9 +113,35 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// Processes that only spin, each taking a CPU's time from the measured runs.
+class BusyLoops {
+ public:
+  explicit BusyLoops(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t child = fork();
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) {
+        }
+      }
+      if (child > 0) children_.push_back(child);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t child : children_) kill(child, SIGKILL);
+    for (pid_t child : children_) waitpid(child, nullptr, 0);
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
 struct Figures {
   long lines = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // the whole process's, every thread together
   double p99LatenessMs = 0;
   double maxLatenessMs = 0;
   double LinesPerSecond() const { return lines / seconds; }
@@ -116,23 +153,25 @@ double Median(std::vector<double> values) {
 }
 
 void PrintRun(const char* what, const Figures& figures) {
-  std::printf("%-26s %ld lines in %.2f s = %6.0f lines/s (%5.1f us a line); "
+  std::printf("%-26s %ld lines in %.2f s, cpu %.2f s = %6.0f lines/s (%5.1f us a line); "
               "10 ms timer late p99 %.1f ms, max %.1f ms\n",
-              what, figures.lines, figures.seconds, figures.LinesPerSecond(),
+              what, figures.lines, figures.seconds, figures.cpuSeconds, figures.LinesPerSecond(),
               figures.seconds * 1e6 / figures.lines, figures.p99LatenessMs, figures.maxLatenessMs);
 }
 
 void PrintSummary(const char* what, const std::vector<Figures>& runs) {
   std::vector<double> rates;
+  std::vector<double> cpuShares;
   std::vector<double> p99s;
   double worst = 0;
   for (const Figures& run : runs) {
     rates.push_back(run.LinesPerSecond());
+    cpuShares.push_back(run.cpuSeconds / run.seconds);
     p99s.push_back(run.p99LatenessMs);
     worst = std::max(worst, run.maxLatenessMs);
   }
-  std::printf("%-26s median %6.0f lines/s; 10 ms timer late: median p99 %.1f ms, worst %.1f ms\n",
-              what, Median(rates), Median(p99s), worst);
+  std::printf("%-26s median %6.0f lines/s, cpu/wall %.2f; 10 ms timer late: median p99 %.1f ms, worst %.1f ms\n",
+              what, Median(rates), Median(cpuShares), Median(p99s), worst);
 }
 
 // Lateness of a 10 ms timer: how much later than 10 ms after the previous
@@ -189,14 +228,15 @@ Figures RunBareHandOver(const std::string& root) {
   worker.OwnerWindow = &port;
   HandOverPump pump(worker.Hand(), nullptr);
   LatenessProbe probe;
-  QElapsedTimer clock;
-  clock.start();
-  probe.Start();
-  worker.StartSearch(Listing(root));
-  WaitUntilIdle(worker);
-  probe.Stop();
   Figures figures;
-  figures.seconds = clock.nsecsElapsed() / 1e9;
+  const quarrix::bench::ProcessTime time = quarrix::bench::Measure([&] {
+    probe.Start();
+    worker.StartSearch(Listing(root));
+    WaitUntilIdle(worker);
+    probe.Stop();
+  });
+  figures.seconds = time.wall;
+  figures.cpuSeconds = time.cpu;
   figures.lines = port.Lines;
   probe.Into(figures);
   return figures;
@@ -215,14 +255,15 @@ Figures RunSearchWindow(const std::string& root, bool printCosts) {
   const long residentBefore = ResidentBytes();
 
   LatenessProbe probe;
-  QElapsedTimer clock;
-  clock.start();
-  probe.Start();
-  window.SpeedButtonSearchClick();
-  WaitUntilIdle(*window.SearchThread);
-  probe.Stop();
   Figures figures;
-  figures.seconds = clock.nsecsElapsed() / 1e9;
+  const quarrix::bench::ProcessTime time = quarrix::bench::Measure([&] {
+    probe.Start();
+    window.SpeedButtonSearchClick();
+    WaitUntilIdle(*window.SearchThread);
+    probe.Stop();
+  });
+  figures.seconds = time.wall;
+  figures.cpuSeconds = time.cpu;
   figures.lines = window.RichEditSearch->LineCount();
   probe.Into(figures);
   if (!printCosts) return figures;
@@ -244,6 +285,12 @@ Figures RunSearchWindow(const std::string& root, bool printCosts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   const Options options = ParseOptions(QCoreApplication::arguments());
   std::string root = options.tree;
@@ -256,6 +303,8 @@ int main(int argc, char** argv) {
   }
   std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
   RunBareHandOver(root);  // warms the page cache
+  const BusyLoops busy(options.busyLoops);
+  if (options.busyLoops > 0) std::printf("%d busy loops beside the runs\n", options.busyLoops);
   std::vector<Figures> bare;
   std::vector<Figures> windowed;
   for (int run = 0; run < options.runs; ++run) {
