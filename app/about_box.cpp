@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/about_box.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -69,6 +72,19 @@ void TAboutBox::SetFontAndColour() {
   if (colours.color(QPalette::Window).lightness() >= 128) {
     colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
+  }
+}
+
+void TAboutBox::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isVisible() && isMinimized()) {
+    // From the event loop, once the window manager has done minimising.
+    QTimer::singleShot(0, this, [this] {
+      if (!isVisible() || !isMinimized()) return;
+      showNormal();
+      raise();
+      activateWindow();
+    });
   }
 }
 

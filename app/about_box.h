@@ -1,11 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TAboutBox: the About dialog, a fixed dialog without logic of its own. Its
 // labels keep their placeholder texts and its picture stays empty for the
 // whole run. OK (the default button) and Enter close it; it has no cancel
 // button, so Esc does not.
+//
+// Fixed: its size cannot change, and it asks the window manager for neither
+// a minimise nor a maximise button. A window manager that offers them all
+// the same (openbox does, for every dialog) cannot maximise it, since its
+// size is fixed; a minimise, which would take the modal box and the frame
+// behind it out of sight together, is undone at once.
 #include <QDialog>
 
 class QFrame;
+class QEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -26,6 +34,7 @@ class TAboutBox : public QDialog {
   QPushButton* OKButton = nullptr;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application_title.h"
 
 QString ApplicationTitleFor(const QString& programFilePath) {

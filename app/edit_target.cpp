@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/edit_target.h"
 
 #include <QClipboard>
@@ -27,6 +28,7 @@ bool EditTarget::HasSelection() const {
 
 void EditTarget::Cut() const {
   if (textBox_) textBox_->cut();
+  if (pane_) pane_->copy();
 }
 
 void EditTarget::Copy() const {

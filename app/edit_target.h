@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What Cut, Copy and Paste work on: the focused text box, or the result pane
 // of the active search window while it has the focus. Any other control (a
@@ -15,8 +16,8 @@ class EditTarget {
   bool Exists() const { return textBox_ || pane_; }
   bool HasSelection() const;
 
-  // The result pane is read-only: Cut and Paste leave it as it is, and only
-  // Copy takes text from it.
+  // The result pane is read-only: Cut puts its selection on the clipboard
+  // as Copy does and takes nothing out; Paste leaves it as it is.
   void Cut() const;
   void Copy() const;
   void Paste() const;

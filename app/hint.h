@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hint is written as its short part, "|", then its long part; a hint
 // without "|" is its own short and long part. The short part is the tooltip,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ImageList1: the frame's pictures of 16 x 16 pixels, by index. Only the
 // pictures that the menu and the tool bar show are drawn; the other indices

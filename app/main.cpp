@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/quarrix_application.h"
 #include "app/start_up.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_form.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ constexpr int kStatusBarHeight = 19;
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Quarrix v1.0 Build 7"));
+  setWindowTitle(tr("Quarrix v1.0 Build 7"));
 
   // QMdiArea paints its background in the palette's Dark role, the desktop's
   // application-workspace colour.
@@ -81,7 +82,10 @@ void TMainForm::CreateActions() {
   connect(EditPaste1, &QAction::triggered, this, [this] { CurrentEditTarget().Paste(); });
 
   WindowCascade1 = NewAction("WindowCascade1", "Window", tr("&Cascade"), tr("Cascade"), {}, 17);
-  connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+  // QMdiArea's own cascade shrinks every window to its smallest size, which
+  // leaves a search window no room for its result pane.
+  connect(WindowCascade1, &QAction::triggered, this,
+          [this] { Cascade(*MdiArea, kSearchWindowInitialSize); });
 
   WindowTileHorizontal1 = NewAction("WindowTileHorizontal1", "Window", tr("Tile &Horizontally"),
                                     tr("Tile Horizontally"), {}, 15);
@@ -201,11 +205,19 @@ QList<QMdiSubWindow*> TMainForm::SearchWindows() const {
   return open;
 }
 
+bool TMainForm::SearchStillWaiting() const {
+  for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+    auto* search = qobject_cast<Tfrm_dax*>(window->widget());
+    if (search && search->WaitingForWorker()) return true;
+  }
+  return false;
+}
+
 void TMainForm::FileNew1Execute() {
   // The count of the windows open now, no serial number: after a close, New
   // may repeat a caption that an open window already bears.
   const qsizetype n = SearchWindows().size() + 1;
-  OpenSearchWindow(QStringLiteral("Search Window ") + QString::number(n));
+  OpenSearchWindow(tr("Search Window ") + QString::number(n));
 }
 
 void TMainForm::OpenSearchWindow(QString caption) {
@@ -216,6 +228,8 @@ void TMainForm::OpenSearchWindow(QString caption) {
   window->setWindowTitle(caption);
   child->setWindowTitle(caption);
   connect(child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
+          Qt::QueuedConnection);
+  connect(window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
           Qt::QueuedConnection);
   child->show();
   child->raise();
@@ -231,7 +245,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // Every search window runs its close handshake now, while all windows
   // still exist: a busy worker finishes its run writing into its own window,
   // a parked one is ended without being waited for, and no worker is left to
-  // write into a window that the program's end destroys.
+  // write into a window that the program's end destroys. A worker that a hung
+  // file system holds keeps its window, hidden; start-up then ends the
+  // process without waiting for it.
   MdiArea->closeAllSubWindows();
   if (!SearchWindows().isEmpty()) {
     event->ignore();

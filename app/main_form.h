@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMainForm: the main frame. It holds the search windows in its MDI area and
 // carries the menu, the tool bar and the status bar that shows the hints. Its
@@ -36,6 +37,9 @@ class TMainForm : public QMainWindow {
 
   // The search windows open now, in the order they were opened.
   QList<QMdiSubWindow*> SearchWindows() const;
+  // Whether a closed search window still waits, hidden, for a worker that a
+  // hung file system holds.
+  bool SearchStillWaiting() const;
 
   QMdiArea* MdiArea = nullptr;
   ImageList ImageList1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object. It takes its title from the program file's name,
 // carries the program's version and icon, and shows an error that escapes an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame's tool bar keeps a fixed pixel layout: its first button 5 pixels
 // in, buttons of 23 x 22 pixels side by side, separators 8 pixels wide, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/version_record.h"
 
 // The record travels inside the program file, in a section of its own, so it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program file says about its version. The numbers come from the
 // build (the project's version); the product-version text stays as released.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarrix-find as a whole process beside grep, ripgrep and find doing the same
 # work in the same run: listing *.h, and searching a rare text, "deprecated"
 # and "return" with four lines of context. Warm cache: every command runs once
@@ -56,12 +57,12 @@ echo "median of $runs warm runs; ratio = quarrix-find / peer, below 1 means quar
 for folder in "${folders[@]}"; do
   folder=${folder%/}
   dir=$(quote "$folder")
-  compare "list $folder/*.h, subfolders" "$program -s -q $(quote "$folder/*.h")" \
+  compare "list $folder/*.h, subfolders" "$program -s $(quote "$folder/*.h")" \
     find "find $dir -iname '*.h' -printf '%s %p\n'"
   for text in "qzxjvwk rare" deprecated return; do
     peers=(grep "grep -r -n -i -F -C4 -e $(quote "$text") $dir")
     [ $have_rg -eq 1 ] && peers+=(rg "rg -j1 -uuu -n -i -F -C4 -e $(quote "$text") $dir")
-    compare "search \"$text\" in $folder" "$program -s -q $(quote "$folder/*.*") $(quote "$text")" \
+    compare "search \"$text\" in $folder" "$program -s $(quote "$folder/*.*") $(quote "$text")" \
       "${peers[@]}"
   done
 done

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window port for benchmarks: counts the lines it is given and drops
 // them, so that a figure measures the engine and the hand-over alone.
@@ -12,16 +13,12 @@ class CountingPort : public WindowPort {
  public:
   long Lines = 0;
 
-  void AppendLine(std::string_view, const TextAttributes&, LineRole) override { ++Lines; }
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
-  void ShowStatusText(std::string_view) override {}
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
+  void AppendLine(std::string_view, const TextAttributes&, LineKind, const LineOrigin&) override {
+    ++Lines;
+  }
   void ShowError(std::string_view message) override {
     std::fprintf(stderr, "engine error: %.*s\n", static_cast<int>(message.size()), message.data());
   }
-  TextAttributes DefaultAttributes() override { return {}; }
 };
 
 }  // namespace quarrix::bench

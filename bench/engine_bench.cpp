@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the real engine (worker thread, hand-over, walk, listing, text
 // search) with a port that counts and discards its lines, beside find, grep
 // and ripgrep doing the same work in the same run. Each search runs twice:
@@ -21,6 +22,7 @@
 
 #include "bench/counting_port.h"
 #include "bench/process_time.h"
+#include "engine/byte_vector.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
 #include "tests/support/one_cpu.h"
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
   }
   const bool haveRipgrep = HaveCommand("rg");
   std::printf("median of %d warm runs; ratio < 1 means quarrix is faster\n", runs);
+  // The text scan is chosen when building: -DQUARRIX_BLOCK_SCAN=portable or scalar for the others.
+  std::printf("text scan: %.*s\n", static_cast<int>(quarrix::kBlockScanPath.size()), quarrix::kBlockScanPath.data());
   for (std::string folder : folders) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string dir = Quote(folder);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams a large listing into a real search window and prints how fast the
 // lines arrive, what the pane costs in memory, and how late a 10 ms timer
 // fires meanwhile (the window's responsiveness). Beside it, as the ceiling,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wall time and the process's CPU time (all its threads, user and system)
 // of a piece of work. A hand-over that spins shows up as CPU time well above

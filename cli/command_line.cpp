@@ -1,104 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/command_line.h"
 
+#include <getopt.h>
+
 #include <optional>
-#include <string_view>
 
 #include "cli/date_bound.h"
 
 namespace quarrix {
 namespace {
 
-ColorChoice ParseColorChoice(std::string_view when) {
-  if (when == "auto") return ColorChoice::Auto;
-  if (when == "always") return ColorChoice::Always;
-  if (when == "never") return ColorChoice::Never;
-  throw UsageError("invalid argument '" + std::string(when) +
-                   "' for --color (use auto, always or never)");
+// Codes of the options that have no letter.
+enum : int {
+  kNoProgress = 256,
+  kNoMessages,
+  kFormat,
+  kTimeStyle,
+  kColor,
+  kFrom,
+  kTo,
+  kVersion,
+};
+
+constexpr char kShortOptions[] = ":rsiql0h";  // the leading ':' reports a missing argument apart
+
+const option kLongOptions[] = {
+    {"recursive", no_argument, nullptr, 'r'},
+    {"subdirs", no_argument, nullptr, 's'},
+    {"subfolders", no_argument, nullptr, 's'},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"silent", no_argument, nullptr, 'q'},
+    {"no-progress", no_argument, nullptr, kNoProgress},
+    // The option's name before -q became grep's quiet.
+    {"quiet-status", no_argument, nullptr, kNoProgress},
+    {"no-messages", no_argument, nullptr, kNoMessages},
+    {"format", required_argument, nullptr, kFormat},
+    {"files-with-matches", no_argument, nullptr, 'l'},
+    {"null", no_argument, nullptr, '0'},
+    {"time-style", required_argument, nullptr, kTimeStyle},
+    {"color", optional_argument, nullptr, kColor},
+    {"colour", optional_argument, nullptr, kColor},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool SameOption(const option& a, const option& b) {
+  return a.has_arg == b.has_arg && a.flag == b.flag && a.val == b.val;
+}
+
+// The long options that a typed "--name" or "--name=value" may mean, as
+// getopt_long decides: an exact name alone, else every option the prefix
+// starts, where names for the same option count once.
+std::vector<const option*> Candidates(std::string_view typed) {
+  std::string_view name = typed.substr(2);
+  name = name.substr(0, name.find('='));
+  std::vector<const option*> found;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (name == o->name) return {o};
+  }
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::string_view(o->name).starts_with(name) && (found.empty() || !SameOption(*found.front(), *o))) {
+      found.push_back(o);
+    }
+  }
+  return found;
+}
+
+std::string OptionName(std::string_view typed) {
+  const std::vector<const option*> candidates = Candidates(typed);
+  return candidates.empty() ? std::string(typed) : "--" + std::string(candidates.front()->name);
+}
+
+bool IsOptionCode(int code) {
+  return code >= kNoProgress ||
+         (code > 0 && std::string_view(kShortOptions + 1).find(static_cast<char>(code)) !=
+                          std::string_view::npos);
+}
+
+// getopt_long's own messages, which it would print itself with opterr set.
+// lastArg: the argument before optind, which is the long option in every
+// case that names one (getopt has stepped past it).
+[[noreturn]] void RejectOption(int code, int optionCode, std::string_view lastArg) {
+  if (code == ':') {  // only long options take arguments
+    throw UsageError("option '" + OptionName(lastArg) + "' requires an argument");
+  }
+  if (IsOptionCode(optionCode)) {  // a known option can only fail for an attached value
+    throw UsageError("option '" + OptionName(lastArg) + "' doesn't allow an argument");
+  }
+  if (optionCode != 0) {
+    throw UsageError(std::string("invalid option -- '") + static_cast<char>(optionCode) + "'");
+  }
+  const std::vector<const option*> candidates = Candidates(lastArg);
+  if (candidates.size() > 1) {
+    std::string message = "option '" + std::string(lastArg) + "' is ambiguous; possibilities:";
+    for (const option* o : candidates) message += " '--" + std::string(o->name) + "'";
+    throw UsageError(message);
+  }
+  throw UsageError("unrecognized option '" + std::string(lastArg) + "'");
+}
+
+[[noreturn]] void RejectArgument(std::string_view value, std::string_view option,
+                                 std::string_view choices) {
+  throw UsageError("invalid argument '" + std::string(value) + "' for --" + std::string(option) +
+                   " (use " + std::string(choices) + ")");
+}
+
+ColorChoice ParseColorChoice(const char* when) {
+  if (when == nullptr) return ColorChoice::Auto;
+  const std::string_view choice(when);
+  if (choice == "auto") return ColorChoice::Auto;
+  if (choice == "always") return ColorChoice::Always;
+  if (choice == "never") return ColorChoice::Never;
+  RejectArgument(choice, "color", "auto, always or never");
+}
+
+OutputFormat ParseFormat(std::string_view format) {
+  if (format == "window") return OutputFormat::Window;
+  if (format == "grep") return OutputFormat::Grep;
+  RejectArgument(format, "format", "window or grep");
+}
+
+TimeStyle ParseTimeStyle(std::string_view style) {
+  if (style == "locale") return TimeStyle::Locale;
+  if (style == "iso") return TimeStyle::Iso;
+  RejectArgument(style, "time-style", "locale or iso");
 }
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+  explicit Parser(const std::vector<std::string>& args) {
+    storage_.reserve(args.size() + 1);
+    storage_.push_back("quarrix-find");
+    storage_.insert(storage_.end(), args.begin(), args.end());
+    for (std::string& arg : storage_) argv_.push_back(arg.data());
+    argv_.push_back(nullptr);
+  }
 
   CommandLine Parse() {
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (next_ = 0; next_ < args_.size();) {
-      const std::string& arg = args_[next_++];
-      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-        operands.push_back(arg);
-      } else if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg[1] == '-') {
-        LongOption(arg);
-      } else {
-        ShortOptions(arg);
-      }
+    const int argc = static_cast<int>(storage_.size());
+    optind = 0;  // starts getopt afresh, also after an earlier parse
+    opterr = 0;  // its messages come back as UsageError instead
+    for (;;) {
+      const int code = getopt_long(argc, argv_.data(), kShortOptions, kLongOptions, nullptr);
+      if (code == -1) break;
+      if (code == '?' || code == ':') RejectOption(code, optopt, argv_[optind - 1]);
+      TakeOption(code, optarg);
       if (result_.ShowHelp || result_.ShowVersion) return result_;
     }
+    TakeOperands(std::vector<std::string>(argv_.begin() + optind, argv_.begin() + argc));
+    Check();
+    return result_;
+  }
+
+ private:
+  void TakeOption(int code, const char* value) {
+    switch (code) {
+      case 'r':
+      case 's': result_.Criteria.SearchSubDirs = true; break;
+      case 'i': break;  // letters are always compared without regard to case
+      case 'q': result_.Quiet = true; break;
+      case 'l': result_.FilesWithMatches = true; break;
+      case '0': result_.NullAfterPaths = true; break;
+      case 'h': result_.ShowHelp = true; break;
+      case kNoProgress: result_.NoProgress = true; break;
+      case kNoMessages: result_.NoMessages = true; break;
+      case kFormat: result_.Format = ParseFormat(value); break;
+      case kTimeStyle: result_.Times = ParseTimeStyle(value); break;
+      case kColor: result_.Color = ParseColorChoice(value); break;
+      case kFrom: from_ = ParseRangeBound(value, RangeSide::From); break;
+      case kTo: to_ = ParseRangeBound(value, RangeSide::To); break;
+      case kVersion: result_.ShowVersion = true; break;
+    }
+  }
+
+  void TakeOperands(const std::vector<std::string>& operands) {
     if (operands.empty()) throw UsageError("missing file specification");
     if (operands.size() > 2) {
       throw UsageError("too many arguments, starting at '" + operands[2] +
                        "' (quote a FILESPEC with wildcards, and a TEXT with blanks)");
     }
-    result_.Criteria.FileSpec = operands[0];
-    if (operands.size() == 2) result_.Criteria.SearchText = operands[1];
     SearchCriteria& criteria = result_.Criteria;
+    criteria.FileSpec = operands[0];
+    if (operands.size() == 2) criteria.SearchText = operands[1];
     criteria.UseDateTime = from_ || to_;
     criteria.RangeStart = from_.value_or(kOpenRangeStart);
     criteria.RangeEnd = to_.value_or(kOpenRangeEnd);
-    return result_;
   }
 
- private:
-  void LongOption(const std::string& arg) {
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    std::optional<std::string> attached;
-    if (equals != std::string::npos) attached = arg.substr(equals + 1);
-
-    if (name == "--color" || name == "--colour") {
-      result_.Color = attached ? ParseColorChoice(*attached) : ColorChoice::Auto;
-      return;
-    }
-    if (name == "--from" || name == "--to") {
-      const std::string when = attached ? *attached : TakeValue(name);
-      if (name == "--from") {
-        from_ = ParseRangeBound(when, RangeSide::From);
-      } else {
-        to_ = ParseRangeBound(when, RangeSide::To);
-      }
-      return;
-    }
-    bool* flag = nullptr;
-    if (name == "--subdirs") flag = &result_.Criteria.SearchSubDirs;
-    if (name == "--quiet-status") flag = &result_.QuietStatus;
-    if (name == "--help") flag = &result_.ShowHelp;
-    if (name == "--version") flag = &result_.ShowVersion;
-    if (flag == nullptr) throw UsageError("unrecognized option '" + name + "'");
-    if (attached) throw UsageError("option '" + name + "' doesn't allow an argument");
-    *flag = true;
-  }
-
-  void ShortOptions(const std::string& arg) {
-    for (std::size_t i = 1; i < arg.size(); ++i) {
-      switch (arg[i]) {
-        case 's': result_.Criteria.SearchSubDirs = true; break;
-        case 'q': result_.QuietStatus = true; break;
-        case 'h': result_.ShowHelp = true; return;
-        default:
-          throw UsageError(std::string("invalid option -- '") + arg[i] + "'");
-      }
+  void Check() const {
+    // A frame's lines have no path of their own to end with a NUL.
+    const bool pathsOnly = result_.Criteria.SearchText.empty() || result_.FilesWithMatches ||
+                           result_.Format == OutputFormat::Grep;
+    if (result_.NullAfterPaths && !pathsOnly) {
+      throw UsageError("option '--null' needs -l or --format=grep in a text search");
     }
   }
 
-  std::string TakeValue(const std::string& name) {
-    if (next_ >= args_.size()) throw UsageError("option '" + name + "' requires an argument");
-    return args_[next_++];
-  }
-
-  const std::vector<std::string>& args_;
-  std::size_t next_ = 0;
+  std::vector<std::string> storage_;
+  std::vector<char*> argv_;
   CommandLine result_;
   std::optional<TDateTime> from_;
   std::optional<TDateTime> to_;
@@ -108,6 +211,12 @@ class Parser {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return Parser(args).Parse();
+}
+
+std::vector<std::string_view> LongOptionNames() {
+  std::vector<std::string_view> names;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) names.emplace_back(o->name);
+  return names;
 }
 
 }  // namespace quarrix

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of quarrix-find: options, the file specification and the
 // search text, turned into the criteria a search window would copy into its
-// worker. Parsing is pure (no I/O), so every form can be tested in a table.
+// worker, and the choices of how the terminal shows the result. Parsing reads
+// no files and writes no messages, so every form can be tested in a table.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/search_criteria.h"
@@ -12,10 +15,24 @@ namespace quarrix {
 
 enum class ColorChoice { Auto, Always, Never };
 
+// What the lines on standard output look like.
+enum class OutputFormat {
+  Window,  // the search window's lines
+  Grep,    // path:line:text and path-line-text; a listing gives one path per line
+};
+
+enum class TimeStyle { Locale, Iso };
+
 struct CommandLine {
   SearchCriteria Criteria;
   ColorChoice Color = ColorChoice::Auto;
-  bool QuietStatus = false;
+  OutputFormat Format = OutputFormat::Window;
+  bool FilesWithMatches = false;  // -l: the path of each file with a match
+  bool NullAfterPaths = false;    // -0: a NUL after each path instead of its usual ending
+  bool Quiet = false;             // -q: no output at all, the exit status only
+  bool NoProgress = false;
+  bool NoMessages = false;        // no message about what could not be opened
+  TimeStyle Times = TimeStyle::Locale;
   bool ShowHelp = false;
   bool ShowVersion = false;
 };
@@ -26,9 +43,13 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// args: the arguments after the program's name. Options may stand before,
-// between or after the two operands, as GNU tools allow, until "--".
-// Throws UsageError.
+// args: the arguments after the program's name. GNU getopt rules: options
+// may stand before, between or after the two operands until "--", long
+// options may be abbreviated to any unambiguous prefix, and short ones
+// bundled. Throws UsageError with GNU getopt's wording.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Every long option's name, without the dashes: what shell completions offer.
+std::vector<std::string_view> LongOptionNames();
 
 }  // namespace quarrix

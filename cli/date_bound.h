@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The --from and --to values: a local date with an optional time of day.
 #include <string_view>

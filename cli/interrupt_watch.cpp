@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/interrupt_watch.h"
 
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+
+#include "cli/signal_exit.h"
 
 namespace quarrix {
 namespace {
@@ -18,8 +21,10 @@ int wakePipe[2] = {-1, -1};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
 
 extern "C" void CountInterrupt(int) {
+  // The first Ctrl+C asks for a stop, which takes until the file being read
+  // is done; a second one means the user will not wait for that.
+  if (interruptCount.fetch_add(1) >= 1) EndBySignal(SIGINT);
   const int savedErrno = errno;
-  interruptCount.fetch_add(1);
   const char byte = 'i';
   // The write end does not block: a full pipe already holds a wake.
   [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
@@ -34,6 +39,11 @@ void SetInterruptAction(void (*handler)(int)) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+bool InterruptIgnored() {
+  struct sigaction current {};
+  return sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick)
@@ -43,11 +53,14 @@ InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::millisec
   }
   interruptCount.store(0);
   watcher_ = std::thread([this] { Watch(); });
-  SetInterruptAction(CountInterrupt);
+  // A shell starts a background job with SIGINT ignored, so that Ctrl+C
+  // meant for the foreground leaves it alone; so does this program.
+  ignored_ = InterruptIgnored();
+  if (!ignored_) SetInterruptAction(CountInterrupt);
 }
 
 InterruptWatch::~InterruptWatch() {
-  SetInterruptAction(SIG_DFL);
+  if (!ignored_) SetInterruptAction(SIG_DFL);
   stopping_.store(true);
   const char byte = 's';
   [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
@@ -58,8 +71,6 @@ InterruptWatch::~InterruptWatch() {
 }
 
 int InterruptWatch::Count() const { return interruptCount.load(); }
-
-void InterruptWatch::LetNextInterruptKill() { SetInterruptAction(SIG_DFL); }
 
 void InterruptWatch::Watch() {
   const int timeout = tick_.count() > 0 ? static_cast<int>(tick_.count()) : -1;

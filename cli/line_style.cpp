@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/line_style.h"
 
 #include <langinfo.h>
@@ -22,19 +23,17 @@ void AppendHexEscape(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string ColorSequence(const TextAttributes& attributes, int defaultSize) {
-  std::string parameters;
-  if (attributes.Size > defaultSize) parameters = "1";
-  const char* color = nullptr;
-  if (attributes.Color == clRed) color = "31";
-  if (attributes.Color == clBlue) color = "34";
-  if (attributes.Color == clNavy) color = "2;34";
-  if (color != nullptr) {
-    if (!parameters.empty()) parameters += ';';
-    parameters += color;
+std::string_view ColorSequence(LineKind kind) {
+  switch (kind) {
+    case LineKind::DirectoryHeader: return "\033[31m";
+    case LineKind::FileLine: return "\033[1m";
+    case LineKind::FrameBegin:
+    case LineKind::FrameEnd: return "\033[2;34m";
+    case LineKind::MatchLine: return "\033[34m";
+    case LineKind::ContextLine:
+    case LineKind::Summary: break;
   }
-  if (parameters.empty()) return {};
-  return "\033[" + parameters + "m";
+  return {};
 }
 
 void AppendEscaped(std::string& out, std::string_view text, ControlSet controls) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a pane line looks on a terminal: its colour as ANSI escape sequences,
 // and its control characters made visible so that a file name or a line of a
@@ -5,17 +6,22 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text_attributes.h"
+#include "engine/window_port.h"
 
 namespace quarrix {
 
-// The sequence that starts a line in these attributes: the pane's colour
-// (red, blue, navy as dim blue; black as the terminal's own colour) and bold
-// for a size above the pane's default size. Empty when the line is plain.
-std::string ColorSequence(const TextAttributes& attributes, int defaultSize);
+// The sequence that starts a line of this kind, in the window's colours as a
+// terminal has them: folder headers red, file lines bold (the window shows
+// them larger), frame begin and end dim blue, lines that hold the text blue.
+// Empty for a plain line.
+std::string_view ColorSequence(LineKind kind);
 
 // Ends what ColorSequence started.
 inline constexpr std::string_view kColorReset = "\033[0m";
+
+// Back to the start of the line, and the line emptied: what draws and
+// erases the progress line.
+inline constexpr std::string_view kReturnAndClear = "\r\033[K";
 
 // Which bytes a terminal may take as controls.
 enum class ControlSet {

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find: one search of the Quarrix engine, printed on a terminal.
 // The main thread plays the search window's thread: it starts the worker,
-// waits for the run's end, and turns Ctrl+C into the window's Esc and close.
+// waits for the run's end, and turns Ctrl+C into the window's Esc.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +16,11 @@
 #include "cli/command_line.h"
 #include "cli/interrupt_watch.h"
 #include "cli/line_style.h"
+#include "cli/operand_hint.h"
 #include "cli/output_buffer.h"
+#include "cli/output_form.h"
 #include "cli/progress_line.h"
+#include "cli/signal_exit.h"
 #include "cli/terminal_port.h"
 #include "engine/date_time.h"
 #include "engine/thread_dir.h"
@@ -39,20 +44,40 @@ constexpr const char* kHelp =
     "TEXT is taken exactly as given, blanks included; without it, or empty,\n"
     "the matching files are listed with their sizes.\n"
     "\n"
-    "Options:\n"
-    "  -s, --subdirs          search the subfolders too\n"
+    "Search:\n"
+    "  -r, --recursive        search the subfolders too\n"
+    "  -s, --subdirs          the same as -r\n"
+    "  -i, --ignore-case      compare letters without regard to case (always so)\n"
     "      --from WHEN        list only files modified at WHEN or later\n"
     "      --to WHEN          list only files modified at WHEN or earlier\n"
     "                         (WHEN: YYYY-MM-DD, YYYY-MM-DD HH:MM or\n"
     "                         YYYY-MM-DD HH:MM:SS, local time)\n"
+    "\n"
+    "Output:\n"
+    "      --format=FORM      window (the default): the search window's lines;\n"
+    "                         grep: path:line:text for lines that hold TEXT,\n"
+    "                         path-line-text for the others, -- between frames,\n"
+    "                         and one path per line in a listing\n"
+    "  -l, --files-with-matches  print only the path of each file that holds TEXT\n"
+    "  -0, --null             end each path with a NUL (with -l, --format=grep\n"
+    "                         or a listing)\n"
+    "      --time-style=STYLE  the listing's dates: locale (the default) or iso\n"
     "      --color[=WHEN]     colour the output: auto (default), always, never\n"
-    "  -q, --quiet-status     show no progress line on standard error\n"
+    "  -q, --quiet            print nothing; the exit status tells the outcome\n"
+    "      --no-progress      show no progress line on standard error\n"
+    "      --no-messages      do not name folders and files that cannot be opened\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Ctrl+C stops the search (the summary lines still follow); a second Ctrl+C\n"
-    "ends the program. Exit status: 0 when something was found, 1 when nothing\n"
-    "was, 2 after an error.\n";
+    "Ctrl+C stops the search, prints the summary lines and ends the program as\n"
+    "interrupted; a second Ctrl+C ends it at once. Exit status: 0 when something\n"
+    "was found, 1 when nothing was, 2 after an error (also when a folder or file\n"
+    "could not be opened).\n";
+
+bool IsPipe(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
 
 bool ColorWanted(ColorChoice choice) {
   if (choice != ColorChoice::Auto) return choice == ColorChoice::Always;
@@ -62,54 +87,89 @@ bool ColorWanted(ColorChoice choice) {
          (term == nullptr || std::string(term) != "dumb");
 }
 
+// A progress line only where nothing else draws: not under -q, and not when
+// standard output feeds another program, such as a pager, that shares the
+// terminal.
+bool ProgressWanted(const CommandLine& commandLine) {
+  return !commandLine.Quiet && !commandLine.NoProgress && isatty(STDERR_FILENO) &&
+         !IsPipe(STDOUT_FILENO);
+}
+
+// Everything the worker reports besides its port calls goes to the port.
+void ConnectWorker(ThreadDir& worker, TerminalPort& port) {
+  worker.OwnerWindow = &port;
+  worker.OnOpenFailure = [&port](const std::string& path, int errorNumber) {
+    port.ReportOpenFailure(path, errorNumber);
+  };
+  // Output redirected into a file that the search reaches would be read
+  // back for as long as it grows: pass it over, as grep does.
+  if (struct stat out {}; fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+    worker.ExcludedFile = FileIdentity{out.st_dev, out.st_ino};
+    worker.OnExcludedFile = [&port](const std::string& path) {
+      port.ShowError(path + ": input file is also the output");
+    };
+  }
+}
+
+int ExitStatus(const TerminalPort& port, bool quiet) {
+  // As grep: in a quiet run, a result settles the outcome, whatever failed.
+  if (quiet && port.FoundAnything()) return kExitFound;
+  if (port.ErrorShown() || port.OpenFailed()) return kExitTrouble;
+  return port.FoundAnything() ? kExitFound : kExitNothingFound;
+}
+
 int Search(const CommandLine& commandLine) {
   PrinterSettings settings;
   settings.Terminal = isatty(STDOUT_FILENO);
   settings.ErrorTerminal = isatty(STDERR_FILENO);
-  settings.Color = ColorWanted(commandLine.Color);
   settings.Controls = ControlSetOfEnvironment();
+  settings.OpenFailureMessages = !commandLine.NoMessages;
+  const LinePainter painter{ColorWanted(commandLine.Color), settings.Terminal, settings.Controls};
 
   OutputBuffer output(STDOUT_FILENO);
+  const std::unique_ptr<OutputForm> form = MakeOutputForm(commandLine, painter);
   std::unique_ptr<ProgressLine> progress;
-  if (settings.ErrorTerminal && !commandLine.QuietStatus) {
+  if (ProgressWanted(commandLine)) {
     progress = std::make_unique<ProgressLine>(STDERR_FILENO, settings.Controls);
+    EraseProgressOnTermination();
   }
-  TerminalPort port(output, progress.get(), STDERR_FILENO, settings);
+  TerminalPort port(output, *form, progress.get(), STDERR_FILENO, settings);
+  if (!commandLine.NoMessages) {
+    if (const auto hint = OperandHint(commandLine.Criteria)) port.ShowNotice(*hint);
+  }
 
   ThreadDir worker;
-  worker.OwnerWindow = &port;
+  ConnectWorker(worker, port);
   // A printer belongs to no thread, so the worker carries its own effects
   // out. Handing each line over to the main thread would cost a thread
   // wake-up per line, many times what printing it costs. The main thread
-  // waits in ServeUntil, which the worker's park and the interrupt watch
-  // poke; so no notifier is needed.
+  // waits in ServeUntil, which the worker's park, the interrupt watch and a
+  // quiet run's first result poke; so no notifier is needed.
   worker.Hand().SetInline(true);
   const auto tick = progress ? ProgressLine::kRedrawInterval : std::chrono::milliseconds(0);
   InterruptWatch interrupts([&worker] { worker.Hand().Poke(); }, tick);
+  if (commandLine.Quiet) port.OnFirstResult([&worker] { worker.Hand().Poke(); });
 
   worker.StartSearch(commandLine.Criteria);
   bool closing = false;
   worker.Hand().ServeUntil([&] {
-    const int interruptCount = interrupts.Count();
     // Repeated on every turn: a stop asked for before the run began would
     // be cleared when it begins.
-    if (interruptCount >= 1) worker.RequestStop();
-    if (interruptCount >= 2 || port.OutputFailed()) {
+    if (interrupts.Count() >= 1) worker.RequestStop();
+    // A quiet run needs one result; a failed output makes the rest worthless.
+    if (port.OutputFailed() || (commandLine.Quiet && port.FoundAnything())) {
       closing = true;
       return true;
     }
     port.Tick();
     return worker.IsIdle();
   });
-  const bool quitByUser = interrupts.Count() >= 2;
-  if (quitByUser) InterruptWatch::LetNextInterruptKill();
   if (closing) worker.CloseFromWindow();
   port.Finish();
 
   // Ended as an interrupted program ends, so that a calling script stops too.
-  if (quitByUser) std::raise(SIGINT);
-  if (port.ErrorShown()) return kExitTrouble;
-  return port.FoundAnything() ? kExitFound : kExitNothingFound;
+  if (interrupts.Count() >= 1) EndBySignal(SIGINT);
+  return ExitStatus(port, commandLine.Quiet);
 }
 
 }  // namespace

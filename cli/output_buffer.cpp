@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/output_buffer.h"
 
 #include <unistd.h>
@@ -5,16 +6,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "cli/signal_exit.h"
+
 namespace quarrix {
-namespace {
-
-[[noreturn]] void EndForClosedReader() {
-  std::signal(SIGPIPE, SIG_DFL);
-  std::raise(SIGPIPE);
-  _exit(128 + SIGPIPE);  // only if SIGPIPE is blocked
-}
-
-}  // namespace
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
   pending_.reserve(capacity + capacity / 4);
@@ -31,7 +25,7 @@ void OutputBuffer::Flush() {
     if (result >= 0) {
       written += static_cast<std::size_t>(result);
     } else if (errno == EPIPE) {
-      EndForClosedReader();
+      EndBySignal(SIGPIPE);
     } else if (errno != EINTR) {
       failure_ = errno;
     }

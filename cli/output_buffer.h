@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A write buffer over a file descriptor. The printer receives one line per
 // hand-over, and a system call per line would cost more than the search; so

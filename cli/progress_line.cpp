@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/progress_line.h"
 
 #include <sys/ioctl.h>
 
 #include "cli/output_buffer.h"
+#include "cli/signal_exit.h"
 
 namespace quarrix {
 namespace {
-
-constexpr std::string_view kReturnAndClear = "\r\033[K";
 
 // The longest prefix of text of at most limit bytes that does not split a
 // UTF-8 sequence.
@@ -51,6 +51,7 @@ void ProgressLine::Erase() {
   if (!visible_) return;
   WriteBestEffort(fd_, kReturnAndClear);
   visible_ = false;
+  NoteProgressGone();
 }
 
 void ProgressLine::Draw() {
@@ -60,6 +61,7 @@ void ProgressLine::Draw() {
   std::string escaped;
   AppendEscaped(escaped, text_, controls_);
   scratch_.append(ClipToBytes(escaped, columns > 1 ? columns - 1 : 0));
+  NoteProgressMayShow(fd_);
   WriteBestEffort(fd_, scratch_);
   visible_ = true;
   waiting_ = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar of the search window, as one line on a terminal's standard
 // error that is rewritten in place.

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminal_port.h"
 
-#include <cstring>
 #include <string>
+
+#include "cli/error_text.h"
 
 namespace quarrix {
 namespace {
@@ -10,26 +12,19 @@ constexpr std::string_view kMessagePrefix = "quarrix-find: ";
 
 }  // namespace
 
-TerminalPort::TerminalPort(OutputBuffer& output, ProgressLine* progress, int errorFd,
-                           const PrinterSettings& settings)
-    : output_(output), progress_(progress), errorFd_(errorFd), settings_(settings) {}
+TerminalPort::TerminalPort(OutputBuffer& output, OutputForm& form, ProgressLine* progress,
+                           int errorFd, const PrinterSettings& settings)
+    : output_(output), form_(form), progress_(progress), errorFd_(errorFd), settings_(settings) {}
 
-void TerminalPort::AppendLine(std::string_view text, const TextAttributes& attributes,
-                              LineRole role) {
+void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, LineKind kind,
+                              const LineOrigin& origin) {
   std::lock_guard lock(mutex_);
-  if (role == LineRole::Result) foundAnything_ = true;
+  if (IsResultLine(kind) && !foundAnything_.exchange(true) && firstResult_) firstResult_();
   if (outputFailed_) return;
-  std::string& line = output_.Pending();
-  const std::string color =
-      settings_.Color ? ColorSequence(attributes, kDefaultAttributes.Size) : std::string();
-  line += color;
-  if (settings_.Terminal) {
-    AppendEscaped(line, text, settings_.Controls);
-  } else {
-    line += text;
-  }
-  if (!color.empty()) line += kColorReset;
-  line += '\n';
+  std::string& pending = output_.Pending();
+  const std::size_t before = pending.size();
+  form_.Append(pending, text, kind, origin);
+  if (pending.size() == before) return;
   if (settings_.Terminal) {
     // The line shares the screen with the progress line.
     if (progress_ != nullptr) progress_->Yield();
@@ -48,6 +43,17 @@ void TerminalPort::ShowStatusText(std::string_view text) {
 void TerminalPort::ShowError(std::string_view message) {
   std::lock_guard lock(mutex_);
   errorShown_ = true;
+  ShowMessage(message);
+}
+
+void TerminalPort::ReportOpenFailure(const std::string& path, int errorNumber) {
+  std::lock_guard lock(mutex_);
+  openFailed_ = true;
+  if (settings_.OpenFailureMessages) ShowMessage(path + ": " + ErrorText(errorNumber));
+}
+
+void TerminalPort::ShowNotice(std::string_view message) {
+  std::lock_guard lock(mutex_);
   ShowMessage(message);
 }
 
@@ -81,7 +87,7 @@ void TerminalPort::CheckOutput() {
   if (outputFailed_ || output_.FailureCode() == 0) return;
   outputFailed_ = true;
   errorShown_ = true;
-  ShowMessage(std::string("write error: ") + std::strerror(output_.FailureCode()));
+  ShowMessage("write error: " + ErrorText(output_.FailureCode()));
 }
 
 }  // namespace quarrix

@@ -1,52 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TerminalPort: the search window's pane, status bar and error box, as a
-// terminal program has them. Pane lines go to standard output, one per
-// line; the status text goes to a progress line on standard error; an error
-// the window would show in its box goes to standard error as
-// "quarrix-find: MESSAGE".
+// terminal program has them. Pane lines go to standard output in the form
+// the command line chose; the status text goes to a progress line on
+// standard error; an error the window would show in its box goes to
+// standard error as "quarrix-find: MESSAGE", and so does each folder or file
+// the search could not open, as grep reports them.
 //
 // Threads: the port calls come one at a time, from whichever thread carries
 // out the worker's hand-overs (quarrix-find has them carried out on the
-// worker's own thread). Tick() and the queries may come from another thread
-// meanwhile; neither ever waits for a port call, which may be blocked on a
-// full pipe.
+// worker's own thread), and so do the reports of what could not be opened.
+// Tick() and the queries may come from another thread meanwhile; neither
+// ever waits for a port call, which may be blocked on a full pipe.
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "cli/line_style.h"
 #include "cli/output_buffer.h"
+#include "cli/output_form.h"
 #include "cli/progress_line.h"
 #include "engine/window_port.h"
 
 namespace quarrix {
 
 struct PrinterSettings {
-  bool Color = false;
-  // Standard output is a terminal: controls made visible, and each line
-  // shown as soon as it is written.
+  // Standard output is a terminal: each line shown as soon as it is written.
   bool Terminal = false;
   // Standard error is a terminal: controls in messages made visible.
   bool ErrorTerminal = false;
   ControlSet Controls = ControlSet::Utf8;
+  // Whether folders and files that could not be opened are named on
+  // standard error (they count for the exit status either way).
+  bool OpenFailureMessages = true;
 };
 
 class TerminalPort final : public WindowPort {
  public:
   // progress: the progress line, or nullptr when there is none to show.
   // errorFd: where messages go (standard error).
-  TerminalPort(OutputBuffer& output, ProgressLine* progress, int errorFd,
+  TerminalPort(OutputBuffer& output, OutputForm& form, ProgressLine* progress, int errorFd,
                const PrinterSettings& settings);
 
-  void AppendLine(std::string_view text, const TextAttributes& attributes,
-                  LineRole role) override;
-  void ScrollCaretIntoView() override {}
-  void ScrollLineUp() override {}
+  void AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
+                  const LineOrigin& origin) override;
   void ShowStatusText(std::string_view text) override;
-  void SetAnimationActive(bool) override {}
-  void SetBusyCursor(bool) override {}
   void ShowError(std::string_view message) override;
-  TextAttributes DefaultAttributes() override { return kDefaultAttributes; }
+
+  // A folder or file that the search could not open: "PATH: reason".
+  void ReportOpenFailure(const std::string& path, int errorNumber);
+  // A message that is no error: it changes no exit status.
+  void ShowNotice(std::string_view message);
+  // Called, from the port call's thread, when the first result line arrives.
+  // Set before the search starts.
+  void OnFirstResult(std::function<void()> hook) { firstResult_ = std::move(hook); }
 
   // Gives a waiting status text its turn on the progress line, unless a
   // port call is under way.
@@ -55,14 +64,14 @@ class TerminalPort final : public WindowPort {
   // failed write of standard output. Once the worker has gone quiet.
   void Finish();
 
-  // A result line (not a summary line) was printed: a listing listed an
-  // entry, or a text search found the text.
+  // A result line (not a summary line) arrived: a listing listed an entry,
+  // or a text search found the text. Whether or not the form printed it.
   bool FoundAnything() const { return foundAnything_; }
   bool ErrorShown() const { return errorShown_; }
+  // Something could not be opened.
+  bool OpenFailed() const { return openFailed_; }
   // Standard output failed; the run is worth nothing more.
   bool OutputFailed() const { return outputFailed_; }
-
-  static constexpr TextAttributes kDefaultAttributes{clBlack, 8};
 
  private:
   void ShowMessage(std::string_view message);
@@ -70,11 +79,14 @@ class TerminalPort final : public WindowPort {
 
   std::mutex mutex_;  // one port call (or tick) at a time
   OutputBuffer& output_;
+  OutputForm& form_;
   ProgressLine* progress_;
   int errorFd_;
   PrinterSettings settings_;
+  std::function<void()> firstResult_;
   std::atomic<bool> foundAnything_{false};
   std::atomic<bool> errorShown_{false};
+  std::atomic<bool> openFailed_{false};
   std::atomic<bool> outputFailed_{false};
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TDateTime: days since 30 December 1899, the fraction the time of day.
 // Every TDateTime (picker values and file times alike) is built by

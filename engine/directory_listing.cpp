@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listing of one folder and the report of each accepted entry.
+#include <memory>
+
 #include "engine/attributes.h"
 #include "engine/date_time.h"
 #include "engine/enumeration.h"
@@ -32,18 +35,22 @@ class SizeRestorer {
 
 void ThreadDir::ListDirectory(std::string spec) {
   bool headerPending = true;
+  // A text search learns a file's size from its open, so it needs a status
+  // call only where the folder's entry does not tell the kind.
+  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : EntryDetail::NameAndKind;
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {
       if (headerPending) {
         PaneAttributes->Color = clRed;
         DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
+        dirPath_ = std::make_shared<const std::string>(FolderPath(directory));
         headerPending = false;
       }
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
-    if (EnumFirst(spec, faAnyFile, SearchRec)) {
+    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
       if (IsAccepted(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!IsAccepted(SearchRec)) continue;
@@ -51,11 +58,10 @@ void ThreadDir::ListDirectory(std::string spec) {
         report();
       }
     }
-    EnumClose(SearchRec);
   } catch (const Exception& failure) {
-    EnumClose(SearchRec);
     ShowFailure(failure.what());
   }
+  EnumClose(SearchRec);
 }
 
 void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
@@ -63,30 +69,36 @@ void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
     if (!fullPath.empty() && !searchText.empty()) {
       ReportSearchedFile(fullPath);
     } else {
-      ReportListedFile();
+      ReportListedFile(fullPath);
     }
   } catch (const Exception& failure) {
     ShowFailure(failure.what());
   }
 }
 
-void ThreadDir::ReportListedFile() {
+void ThreadDir::ReportListedFile(const std::string& fullPath) {
   TDateTime modified = 0;
   if (UseDateTime) {
-    modified = FileTimeToDateTime(SearchRec.Time);
+    try {
+      modified = FileTimeToDateTime(SearchRec.Time);
+    } catch (const Exception& failure) {
+      // The conversion knows only the fields; the user needs to know the file.
+      throw Exception(fullPath + ": " + failure.what());
+    }
     if (modified < RangeStart || modified > RangeEnd) return;
   }
   if (LastDirHeader != DirHeader) {
     PaneAttributes->Color = clRed;
     OutLine = DirHeader;
-    WriteLine();
+    WriteLine(LineKind::DirectoryHeader, {dirPath_});
     LastDirHeader = DirHeader;
   }
-  WriteFileLine(UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
+  WriteFileLine({std::make_shared<const std::string>(fullPath)},
+                UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
   ++FileCount;
 }
 
-void ThreadDir::WriteFileLine(std::string_view suffix) {
+void ThreadDir::WriteFileLine(const LineOrigin& origin, std::string_view suffix) {
   PaneAttributes->Color = clBlack;
   SizeRestorer restorer(*PaneAttributes);
   PaneAttributes->Size = restorer.Size() + 2;
@@ -96,7 +108,7 @@ void ThreadDir::WriteFileLine(std::string_view suffix) {
   OutLine += std::to_string(SearchRec.Size);
   OutLine += " Bytes";
   OutLine += suffix;
-  WriteLine();
+  WriteLine(LineKind::FileLine, origin);
 }
 
 }  // namespace quarrix

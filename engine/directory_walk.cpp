@@ -1,39 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk: pre-order, depth-first, subfolders in the order the file system
 // yields them. A stop request is noticed on entry to each folder only.
+//
+// Each folder is read in one go, listed, and its subfolders are then visited
+// from what was read, each opened relative to its parent (folder_stack.h):
+// the walk holds a few descriptors whatever the depth, hands the system no
+// path longer than one name, and does not enter a folder swapped for a link.
+// It keeps its own stack of the folders under way instead of recursing, so
+// that no depth of tree can exhaust the thread's stack.
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/attributes.h"
 #include "engine/enumeration.h"
 #include "engine/exception.h"
+#include "engine/folder_stack.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
+namespace {
+
+// A folder under way: the subfolders read from it, and the next to visit.
+struct Level {
+  std::vector<std::string> subfolders;
+  std::size_t next = 0;
+  std::size_t directoryLength = 0;  // of its folder part, at the front of the walk's
+};
+
+}  // namespace
 
 void ThreadDir::ScanDirectory(std::string spec) {
   // A quit request counts here too, so that a window closed between its
   // wake and the run's start is not kept waiting for a whole walk.
   if (StopRequested || QuitRequested) return;
-  TSearchRec entry;  // this level's own enumeration; closed on every way out
-  try {
-    const std::string nameMask = NamePart(spec);
-    const std::string directory = DirectoryPart(spec);
-    // Without a folder part the pattern stays empty, which enumerates
-    // nothing: such a specification never leads into a subfolder.
-    const std::string pattern = directory.empty() ? std::string() : directory + "*.*";
+  const std::string nameMask = NamePart(spec);
+  std::string directory = DirectoryPart(spec);
+  // A NUL would cut the folder's path short and open some other folder.
+  if (directory.find('\0') != std::string::npos) return;
 
-    ListDirectory(spec);
-    if (!SearchSubDirs) return;
-
-    if (EnumFirst(pattern, faDirectory, entry, EntryDetail::NameAndKind)) {
-      do {
-        if ((entry.Attr & faDirectory) == 0 || entry.Name == "." || entry.Name == "..") continue;
-        StatusText = "Scanning directory " + directory + entry.Name;
-        ShowStatus();
-        ScanDirectory(directory + entry.Name + kPathSeparator + nameMask);
-      } while (EnumNext(entry));
+  FolderStack folders(*Folders);
+  if (!folders.OpenStart(FolderPath(directory))) {
+    const int error = errno;
+    ReportOpenFailure(FolderPath(directory), error);
+    return;
+  }
+  std::vector<Level> levels;
+  levels.push_back({VisitFolder(folders.Descriptor(), directory, nameMask), 0, directory.size()});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.subfolders.size()) {
+      levels.pop_back();
+      folders.Leave();
+      if (!levels.empty()) directory.resize(levels.back().directoryLength);
+      continue;
     }
-    EnumClose(entry);
+    const std::string& name = level.subfolders[level.next++];
+    try {
+      StatusText = "Scanning directory " + directory + name;
+      ShowStatus();
+    } catch (const Exception& failure) {
+      // The folder whose visit failed goes no further; the folders above it
+      // carry on as after a stop.
+      level.next = level.subfolders.size();
+      ShowFailure(failure.what());
+      continue;
+    }
+    if (StopRequested || QuitRequested) continue;
+
+    if (folders.Descriptor() < 0) {  // gone since it was read: so are its subfolders
+      const int error = errno;
+      ReportOpenFailure(FolderPath(directory), error);
+      level.next = level.subfolders.size();
+      continue;
+    }
+    const FolderStack::Entry entered =
+        folders.Enter(name.c_str(), level.next == level.subfolders.size());
+    if (entered != FolderStack::Entry::Entered) {
+      // No longer a folder (a link or a file swapped in since its parent was
+      // read): passed over, as the enumeration would pass it over now.
+      const int error = errno;
+      if (entered == FolderStack::Entry::Failed && error != ENOTDIR)
+        ReportOpenFailure(directory + name, error);
+      continue;
+    }
+    directory += name;
+    directory += kPathSeparator;
+    std::vector<std::string> subfolders = VisitFolder(folders.Descriptor(), directory, nameMask);
+    levels.push_back({std::move(subfolders), 0, directory.size()});
+  }
+}
+
+std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& directory,
+                                                const std::string& nameMask) {
+  currentFolder_ = folder;
+  folderEntries_.Read(*Folders, folder);
+  ListDirectory(directory + nameMask);
+
+  std::vector<std::string> subfolders;
+  // Without a folder part a specification never leads into a subfolder.
+  if (!SearchSubDirs || directory.empty()) return subfolders;
+  // Hidden and system entries (links to folders among them) are passed over
+  // by the filter; plain files are not, so the directory bit is tested here.
+  TSearchRec entry;
+  if (EnumFirst(folderEntries_, folder, "*.*", faDirectory, entry, EntryDetail::NameAndKind)) {
+    do {
+      if ((entry.Attr & faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
+        subfolders.push_back(std::move(entry.Name));
+    } while (EnumNext(entry));
+  }
+  return subfolders;
+}
+
+void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
+  if (!OnOpenFailure) return;
+  // A front end that cannot take the report fails the run as any other
+  // failure of the walk does.
+  try {
+    OnOpenFailure(path, errorNumber);
   } catch (const Exception& failure) {
-    EnumClose(entry);
     ShowFailure(failure.what());
   }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enumeration.h"
 
 #include <dirent.h>
@@ -14,15 +15,21 @@
 
 #include "engine/attributes.h"
 #include "engine/path_parts.h"
+#include "engine/unique_fd.h"
 #include "engine/wildcard_mask.h"
 
 namespace quarrix {
 
 struct EnumerationState {
-  DIR* stream = nullptr;
+  const FolderEntries* entries = nullptr;
+  int folder = -1;
+  std::size_t position = 0;  // of the next entry in entries
   std::string mask;
   int filter = 0;
   EntryDetail detail = EntryDetail::Full;
+  // The pattern form's own folder; the walk's form borrows the walk's.
+  UniqueFd ownFolder;
+  FolderEntries ownEntries;
 };
 
 namespace {
@@ -77,25 +84,29 @@ struct EntryFacts {
   int attributes = 0;  // kind and read-only, without hidden
   std::int64_t size = 0;
   time_t modified = 0;
+  bool regular = false;
+  std::uint64_t inode = 0;
+  int targetError = 0;
 };
 
 // Everything the record needs from status calls, following a link to its
 // target. Nothing when the entry can no longer be examined (removed since the
 // folder was read, or its folder is readable but not searchable).
-std::optional<EntryFacts> ExamineEntry(int directoryFd, const char* name) {
+std::optional<EntryFacts> ExamineEntry(int folder, const char* name) {
   struct stat own {};
-  if (fstatat(directoryFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   const struct stat* described = &own;
   struct stat target {};
   int linkAttributes = 0;
   if (S_ISLNK(own.st_mode)) {
-    if (fstatat(directoryFd, name, &target, 0) == 0) {
+    if (fstatat(folder, name, &target, 0) == 0) {
       described = &target;
       // A link to a folder is shown as a system folder: the walk then never
       // follows it, which also keeps it out of link loops.
       if (S_ISDIR(target.st_mode)) linkAttributes = faSysFile;
     } else {
-      return EntryFacts{faArchive, own.st_size, own.st_mtime};  // dangling: a plain file
+      // Dangling, or a loop: listed as a plain file, and never opened.
+      return EntryFacts{faArchive, own.st_size, own.st_mtime, false, own.st_ino, errno};
     }
   }
   EntryFacts facts;
@@ -103,23 +114,22 @@ std::optional<EntryFacts> ExamineEntry(int directoryFd, const char* name) {
   if ((described->st_mode & S_IWUSR) == 0) facts.attributes |= faReadOnly;
   facts.size = described->st_size;
   facts.modified = described->st_mtime;
+  facts.regular = S_ISREG(described->st_mode);
+  facts.inode = described->st_ino;
   return facts;
 }
 
 // Reads on until an entry passes mask and filter, and fills the record with it.
 bool ReadMatchingEntry(EnumerationState& state, TSearchRec& record) {
-  const int directoryFd = dirfd(state.stream);
-  while (true) {
-    errno = 0;
-    const dirent* entry = readdir(state.stream);
-    if (entry == nullptr) return false;  // the end, or a read error: both end the enumeration
-    const std::string_view name(entry->d_name);
+  FolderEntry entry;
+  while (state.entries->Next(state.position, entry)) {
+    const std::string_view name = entry.Name;
     if (name.empty() || !MatchesMask(name, state.mask)) continue;
 
     const int hidden = HiddenAttribute(name);
     if (!PassesFilter(hidden, state.filter)) continue;
 
-    const std::optional<int> kind = KindAttributesFromEntryType(entry->d_type);
+    const std::optional<int> kind = KindAttributesFromEntryType(entry.Type);
     if (kind && !PassesFilter(hidden | *kind, state.filter)) continue;
 
     if (kind && state.detail == EntryDetail::NameAndKind) {
@@ -127,10 +137,13 @@ bool ReadMatchingEntry(EnumerationState& state, TSearchRec& record) {
       record.Attr = hidden | *kind;
       record.Size = 0;
       record.Time = {};
+      record.Regular = entry.Type == DT_REG;
+      record.Inode = entry.Inode;
+      record.TargetError = 0;
       return true;
     }
 
-    const std::optional<EntryFacts> facts = ExamineEntry(directoryFd, entry->d_name);
+    const std::optional<EntryFacts> facts = ExamineEntry(state.folder, name.data());
     if (!facts) continue;
     const int attributes = hidden | facts->attributes;
     if (!PassesFilter(attributes, state.filter)) continue;
@@ -138,50 +151,63 @@ bool ReadMatchingEntry(EnumerationState& state, TSearchRec& record) {
     record.Attr = attributes;
     record.Size = facts->size;
     record.Time = LocalTimeFields(facts->modified);
+    record.Regular = facts->regular;
+    record.Inode = facts->inode;
+    record.TargetError = facts->targetError;
     return true;
   }
+  return false;
 }
 
-DIR* OpenDirectory(const std::string& directory) {
-  // opendir opens with O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, so a FIFO is
-  // never opened as a folder; unlike open + fdopendir it costs no fcntl calls,
-  // and every folder is opened twice per run.
-  return opendir(directory.empty() ? "." : directory.c_str());
-}
-
-}  // namespace
-
-bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record, EntryDetail detail) {
-  EnumClose(record);
-  std::string directory = DirectoryPart(pattern);
-  std::string mask = NamePart(pattern);
-  // A NUL would cut the folder's path short and open some other folder.
-  if (mask.empty() || directory.find('\0') != std::string::npos) return false;
-
-  auto state = std::make_unique<EnumerationState>();
-  state->stream = OpenDirectory(directory);
-  if (state->stream == nullptr) return false;
-  state->mask = std::move(mask);
+bool Start(std::unique_ptr<EnumerationState> state, std::string_view mask, int filter,
+           EntryDetail detail, TSearchRec& record) {
+  if (mask.empty()) return false;
+  state->mask.assign(mask);
   state->filter = filter;
   state->detail = detail;
-  record.Enumeration = state.release();
+  record.Enumeration = std::move(state);
   if (ReadMatchingEntry(*record.Enumeration, record)) return true;
   EnumClose(record);
   return false;
 }
 
+}  // namespace
+
+bool EnumFirst(const FolderEntries& entries, int folder, std::string_view mask, int filter,
+               TSearchRec& record, EntryDetail detail) {
+  EnumClose(record);
+  auto state = std::make_unique<EnumerationState>();
+  state->entries = &entries;
+  state->folder = folder;
+  return Start(std::move(state), mask, filter, detail, record);
+}
+
+bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record, EntryDetail detail) {
+  EnumClose(record);
+  errno = 0;
+  const std::string directory = DirectoryPart(pattern);
+  const std::string mask = NamePart(pattern);
+  // A NUL would cut the folder's path short and open some other folder.
+  if (mask.empty() || directory.find('\0') != std::string::npos) return false;
+
+  auto state = std::make_unique<EnumerationState>();
+  state->ownFolder.Reset(OpenNamedFolder(SystemFolders(), FolderPath(directory)));
+  if (!state->ownFolder.IsOpen()) return false;
+  state->ownEntries.Read(SystemFolders(), state->ownFolder.Get());
+  state->entries = &state->ownEntries;
+  state->folder = state->ownFolder.Get();
+  const bool found = Start(std::move(state), mask, filter, detail, record);
+  if (!found) errno = 0;
+  return found;
+}
+
 bool EnumNext(TSearchRec& record) {
-  if (record.Enumeration == nullptr) return false;
-  return ReadMatchingEntry(*record.Enumeration, record);
+  return record.Enumeration != nullptr && ReadMatchingEntry(*record.Enumeration, record);
 }
 
-void EnumClose(TSearchRec& record) {
-  if (record.Enumeration == nullptr) return;
-  closedir(record.Enumeration->stream);
-  delete record.Enumeration;
-  record.Enumeration = nullptr;
-}
+void EnumClose(TSearchRec& record) { record.Enumeration.reset(); }
 
-TSearchRec::~TSearchRec() { EnumClose(*this); }
+TSearchRec::TSearchRec() = default;
+TSearchRec::~TSearchRec() = default;
 
 }  // namespace quarrix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // HandOver: carries a worker's effects over to its window's thread.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ParkGate: the worker parks itself between runs; the window wakes it.
 // A wake is never lost: one given while the worker is still running is kept,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/path_parts.h"
 
 namespace quarrix {
@@ -18,6 +19,12 @@ std::string DirectoryPart(std::string_view path) {
 
 std::string NamePart(std::string_view path) {
   return std::string(path.substr(DirectoryLength(path)));
+}
+
+std::string FolderPath(std::string_view directoryPart) {
+  if (directoryPart.empty()) return ".";
+  while (directoryPart.size() > 1 && directoryPart.back() == kPathSeparator) directoryPart.remove_suffix(1);
+  return std::string(directoryPart);
 }
 
 }  // namespace quarrix

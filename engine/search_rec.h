@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory-entry record that the enumeration fills.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quarrix {
@@ -17,7 +19,7 @@ struct FileTimeFields {
   int Second = 0;
 };
 
-struct EnumerationState;  // open directory stream; only enumeration.cpp looks inside
+struct EnumerationState;  // only enumeration.cpp looks inside
 
 struct TSearchRec {
   std::string Name;        // bytes as the file system has them, no folder
@@ -25,13 +27,25 @@ struct TSearchRec {
   int Attr = 0;            // attribute bits (attributes.h)
   FileTimeFields Time;     // last write, local time
 
-  // The enumeration's own state: touched only by EnumFirst/EnumNext/EnumClose.
-  EnumerationState* Enumeration = nullptr;
+  // What the text search needs to know before it opens anything, learnt
+  // from the folder's entry (or from a status call where the entry does not
+  // tell, as for a link):
+  // a regular file, or a link to one; nothing else is ever opened for reading;
+  bool Regular = false;
+  // the file's inode (for a link that was followed, its target's);
+  std::uint64_t Inode = 0;
+  // for a link that leads nowhere (dangling, or a loop of links), the errno
+  // value of following it; 0 otherwise.
+  int TargetError = 0;
 
-  TSearchRec() = default;
+  // The enumeration's own state: touched only by EnumFirst/EnumNext/EnumClose;
+  // it ends with the record.
+  std::unique_ptr<EnumerationState> Enumeration;
+
+  TSearchRec();
   TSearchRec(const TSearchRec&) = delete;
   TSearchRec& operator=(const TSearchRec&) = delete;
-  ~TSearchRec();  // closes an enumeration still open
+  ~TSearchRec();
 };
 
 }  // namespace quarrix

@@ -1,14 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text_search.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/folded_needle.h"
+#include "engine/line_feed_scan.h"
 
 // How the search stays exact without reading line by line.
 //
@@ -38,93 +37,8 @@ constexpr std::size_t kLookBehind = kRingSlots * (kPiece + 1);
 // What the scan keeps across a read: that much behind a position, and less
 // than a piece ahead of it.
 static_assert(kLookBehind + kPiece <= TextStream::kKeepReserve);
-
-// Without -mpopcnt, std::popcount is a library call; this is a few
-// instructions.
-constexpr std::uint64_t CountBits(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555;
-  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
-  return (bits * 0x0101010101010101) >> 56;
-}
-
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// The search text upper-cased, matched with ASCII letters folded and every
-// other byte exact, so UTF-8 text stays intact.
-class FoldedNeedle {
- public:
-  explicit FoldedNeedle(std::string_view upper) : upper_(upper) {
-    if (!upper.empty()) {
-      PrepareEdge(upper.front(), firstFold_, firstValue_);
-      PrepareEdge(upper.back(), lastFold_, lastValue_);
-    }
-  }
-
-  std::size_t Size() const { return upper_.size(); }
-
-  bool MatchesAt(const char* text) const {
-    for (std::size_t i = 0; i < upper_.size(); ++i) {
-      if (UpperAscii(text[i]) != upper_[i]) return false;
-    }
-    return true;
-  }
-
-  bool FoundIn(std::string_view text) const {
-    return upper_.empty() || FindIn(text.data(), text.data() + text.size()) != nullptr;
-  }
-
-  // The first position in [begin, end) at which the needle lies wholly
-  // inside [begin, end); for the empty needle, begin unless the range is
-  // empty.
-  const char* FindIn(const char* begin, const char* end) const {
-    const std::size_t size = upper_.size();
-    if (size == 0) return begin < end ? begin : nullptr;
-    if (static_cast<std::size_t>(end - begin) < size) return nullptr;
-    const char* const lastStart = end - size;
-    const char* p = begin;
-#if defined(__SSE2__)
-    // Compare the first and last needle bytes at 32 positions at a time,
-    // then verify the few positions where both agree.
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(firstFold_));
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(firstValue_));
-    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(lastFold_));
-    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(lastValue_));
-    const std::size_t lastIndex = size - 1;
-    const auto edgesAgree = [&](const char* at) {
-      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastIndex));
-      const __m128i both =
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, firstFold), firstValue),
-                        _mm_cmpeq_epi8(_mm_or_si128(last, lastFold), lastValue));
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
-    };
-    for (; lastStart - p >= 31; p += 32) {
-      std::uint32_t mask = edgesAgree(p) | edgesAgree(p + 16) << 16;
-      while (mask != 0) {
-        const char* candidate = p + std::countr_zero(mask);
-        if (MatchesAt(candidate)) return candidate;
-        mask &= mask - 1;
-      }
-    }
-#endif
-    for (; p <= lastStart; ++p) {
-      if (MatchesAt(p)) return p;
-    }
-    return nullptr;
-  }
-
- private:
-  // A byte folds to the letter c exactly when (byte | 0x20) == (c | 0x20);
-  // any other needle byte must be equal.
-  static void PrepareEdge(char c, unsigned char& fold, unsigned char& value) {
-    fold = c >= 'A' && c <= 'Z' ? 0x20 : 0;
-    value = static_cast<unsigned char>(static_cast<unsigned char>(c) | fold);
-  }
-
-  std::string_view upper_;
-  unsigned char firstFold_ = 0, firstValue_ = 0, lastFold_ = 0, lastValue_ = 0;
-};
+// Two line feeds of one chunk are less than a piece apart.
+static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
 
 // The search of one file over its stream.
 class FileScan {
@@ -159,15 +73,13 @@ class FileScan {
   std::size_t PiecesBefore(std::size_t begin, std::array<Piece, kLinesBefore>& newestFirst) const;
   std::size_t LongLineBase(std::size_t lineFeed) const;
   std::string_view TextOf(Piece piece) const;
-  void WriteFrame(Piece match, std::uint64_t number);
-  void WriteContextLine(std::string_view text, PaneColor color);
+  void ReportFrame(Piece match, std::uint64_t number);
   TextSearchOutcome Drain();
 
   FoldedNeedle needle_;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
-  bool fileLineWritten_ = false;
 
   // Every piece from stretchBegin_ on was read by the scan: it starts the
   // file or follows the previous frame's after-context.
@@ -183,12 +95,15 @@ class FileScan {
   std::array<LongLine, kLinesBefore> longLines_{};
   std::size_t longLinesSeen_ = 0;
 
-  // ContextRing as the previous frame left it, as display texts, oldest
-  // first; only lines read from this file.
-  std::array<std::string, kRingSlots> ring_;
+  // ContextRing as the previous frame left it, as display texts with their
+  // numbers, oldest first; only lines read from this file.
+  struct RingLine {
+    std::string Text;
+    std::uint64_t Number = 0;
+  };
+  std::array<RingLine, kRingSlots> ring_;
   std::size_t ringSize_ = 0;
-  std::array<std::string, kRingSlots> nextRing_;
-  std::string line_;
+  std::array<RingLine, kRingSlots> nextRing_;
 };
 
 TextSearchOutcome FileScan::Run() {
@@ -219,7 +134,7 @@ TextSearchOutcome FileScan::Run() {
       continue;
     }
     if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
-    WriteFrame(piece, number);
+    ReportFrame(piece, number);
   }
 }
 
@@ -261,34 +176,21 @@ void FileScan::CountLineFeed(std::size_t offset) {
 
 void FileScan::CountUpTo(std::size_t target) {
   if (target <= countedTo_) return;
-  const char* p = stream_.At(countedTo_);
-  const char* const end = stream_.At(target);
-  std::size_t offset = countedTo_;
-#if defined(__SSE2__)
-  // Lines between two line feeds of one 64-byte chunk are one piece each;
-  // only the first line feed of a chunk may close a longer line.
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const auto lineFeeds = [&](const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint64_t>(
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))));
-  };
-  for (; end - p >= 64; p += 64, offset += 64) {
-    const std::uint64_t mask = lineFeeds(p) | lineFeeds(p + 16) << 16 | lineFeeds(p + 32) << 32 |
-                               lineFeeds(p + 48) << 48;
-    if (mask == 0) continue;
-    std::uint64_t lineFeedCount = CountBits(mask);
-    if (offset + 63 - lineBase_ >= kPiece) {  // the open line may be long
-      CountLineFeed(offset + std::countr_zero(mask));
+  const std::size_t from = countedTo_;
+  // Lines between two line feeds of one chunk are one piece each; only the
+  // first line feed of a chunk may close a longer line.
+  const auto countChunk = [&](std::size_t at, LineFeedChunk lineFeeds) {
+    const std::size_t offset = from + at;
+    std::uint64_t lineFeedCount = lineFeeds.Count();
+    if (offset + lineFeeds.Size() - 1 - lineBase_ >= kPiece) {  // the open line may be long
+      CountLineFeed(offset + lineFeeds.First());
       --lineFeedCount;
     }
     piecesBeforeBase_ += lineFeedCount;
-    lineBase_ = offset + 64 - std::countl_zero(mask);
-  }
-#endif
-  for (; p < end; ++p, ++offset) {
-    if (*p == '\n') CountLineFeed(offset);
-  }
+    lineBase_ = offset + lineFeeds.Last() + 1;
+  };
+  ScanLineFeeds(stream_.At(from), stream_.At(target), countChunk,
+                [&](std::size_t at) { CountLineFeed(from + at); });
   countedTo_ = target;
 }
 
@@ -350,30 +252,24 @@ std::string_view FileScan::TextOf(Piece piece) const {
   return text;
 }
 
-void FileScan::WriteContextLine(std::string_view text, PaneColor color) {
-  line_.assign("\t\t").append(text);
-  sink_.FrameLine(line_, color);
-}
-
-void FileScan::WriteFrame(Piece match, std::uint64_t number) {
-  if (!fileLineWritten_) {
-    sink_.FileLine();
-    fileLineWritten_ = true;
-  }
-  line_.assign("\t--- BEGIN Line ").append(std::to_string(number));
-  sink_.FrameLine(line_, clNavy);
+void FileScan::ReportFrame(Piece match, std::uint64_t number) {
+  sink_.FrameBegin(number);
 
   // ContextRing: the lines the scan read before the match, newest last.
   std::array<Piece, kLinesBefore> walked{};
   const std::size_t walkedCount = PiecesBefore(match.begin, walked);
   const std::size_t fromRing = std::min(ringSize_, kLinesBefore - walkedCount);
   std::size_t size = 0;
-  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) nextRing_[size++].swap(ring_[i]);
-  for (std::size_t i = walkedCount; i-- > 0;) nextRing_[size++].assign(TextOf(walked[i]));
-  nextRing_[size++].assign(TextOf(match));
+  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) std::swap(nextRing_[size++], ring_[i]);
+  for (std::size_t i = walkedCount; i-- > 0;) {
+    nextRing_[size].Text.assign(TextOf(walked[i]));
+    nextRing_[size++].Number = number - 1 - i;
+  }
+  nextRing_[size].Text.assign(TextOf(match));
+  nextRing_[size++].Number = number;
   // Slots not yet filled from this file show nothing.
   for (std::size_t i = 0; i < size; ++i) {
-    WriteContextLine(nextRing_[i], i + 1 == size ? clBlue : clBlack);
+    sink_.FrameLine(nextRing_[i].Text, nextRing_[i].Number, i + 1 == size);
   }
   ring_.swap(nextRing_);
   ringSize_ = size;
@@ -385,11 +281,10 @@ void FileScan::WriteFrame(Piece match, std::uint64_t number) {
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
     const std::string_view text = TextOf(piece);
-    WriteContextLine(text, needle_.FoundIn(text) ? clBlue : clBlack);
+    sink_.FrameLine(text, counter, needle_.FoundIn(text));
     at = piece.end;
   }
-  line_.assign("\t--- END");
-  sink_.FrameLine(line_, clNavy);
+  sink_.FrameEnd();
 
   // The scan goes on after the after-context, with a fresh stretch.
   stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;
@@ -403,12 +298,6 @@ void FileScan::WriteFrame(Piece match, std::uint64_t number) {
 TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
     : needle_(searchText), blockSize_(blockSize) {
   std::transform(needle_.begin(), needle_.end(), needle_.begin(), UpperAscii);
-}
-
-TextSearchOutcome TextSearch::SearchFile(const std::string& path, TextSearchSink& sink) {
-  FileByteSource file;
-  if (!file.Open(path)) return TextSearchOutcome::NotOpened;
-  return SearchSource(file, sink);
 }
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text search of one file: every line that holds the search text
 // (ASCII letters folded, other bytes exact) is shown in a frame with the four
@@ -15,33 +16,36 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text_attributes.h"
 #include "engine/text_stream.h"
 
 namespace quarrix {
 
-// Receives the lines of one file's frames, in order.
+// Receives what the search found in one file, frame by frame: the line
+// number of the match, then the frame's lines in order, then its end. The
+// sink decides how a frame looks; the search only says what is in it.
 class TextSearchSink {
  public:
   virtual ~TextSearchSink() = default;
-  // Called once, before the first frame of the file: the caller writes the
-  // file's file line.
-  virtual void FileLine() = 0;
-  // One line of a frame with its whole text and colour:
-  // "\t--- BEGIN Line N" (navy), "\t\t" + a line's text (blue when it holds
-  // the search text, else black; before-context: blue for the matching line
-  // only), "\t--- END" (navy).
-  virtual void FrameLine(std::string_view text, PaneColor color) = 0;
+  // A frame starts; matchLine is the number of the line that holds the text.
+  virtual void FrameBegin(std::uint64_t matchLine) = 0;
+  // One line of the frame: up to four read before the match, the match, and
+  // up to four read after it. text is the line's text (no line feed, cut at
+  // its first NUL). holdsText is true for the match and for a line after it
+  // that holds the text too; a line before the match never counts, since
+  // the frame shows it as context. A line before the match may come from an
+  // earlier part of the file than the lines just above the match, so each
+  // line carries its own number.
+  virtual void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) = 0;
+  virtual void FrameEnd() = 0;
   // Asked before every frame and after every block read between frames (a
-  // frame, once begun, is written whole); once it answers true nothing more
-  // is written for the file.
+  // frame, once begun, is reported whole); once it answers true nothing more
+  // is reported for the file.
   virtual bool QuitRequested() = 0;
 };
 
 enum class TextSearchOutcome {
-  NotOpened,  // not a regular file, or it cannot be opened: nothing written
-  Searched,   // read to its end (or to a read error)
-  Quit,       // ended early on a quit request
+  Searched,  // read to its end (or to a read error)
+  Quit,      // ended early on a quit request
 };
 
 // One search text over many files, one file at a time; belongs to one thread.
@@ -53,8 +57,8 @@ class TextSearch {
   explicit TextSearch(std::string_view searchText,
                       std::size_t blockSize = TextStream::kDefaultBlockSize);
 
-  TextSearchOutcome SearchFile(const std::string& path, TextSearchSink& sink);
-  // The same over any byte source (tests, fuzzing).
+  // Searches what the source delivers: a file opened by the caller, or
+  // bytes from memory (tests, fuzzing).
   TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
 
  private:

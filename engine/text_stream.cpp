@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text_stream.h"
 
 #include <algorithm>
@@ -69,11 +70,14 @@ CleanedText ApplyTextMode(char* text, std::size_t size) {
 
 FileByteSource::~FileByteSource() { Close(); }
 
-bool FileByteSource::Open(const std::string& path) {
+bool FileByteSource::Open(const std::string& path) { return Open(AT_FDCWD, path); }
+
+bool FileByteSource::Open(int folder, const std::string& name) {
   Close();
-  // O_NONBLOCK keeps a FIFO from blocking the open; the fstat on the opened
-  // descriptor then refuses it without a window for a swap of the path.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // The fstat on the opened descriptor refuses what is no regular file
+  // without a window for a swap of the name.
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  openError_ = fd < 0 ? errno : 0;
   if (fd < 0) return false;
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -81,6 +85,7 @@ bool FileByteSource::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  identity_ = {status.st_dev, status.st_ino};
   size_ = static_cast<std::uint64_t>(status.st_size);
   delivered_ = 0;
   atEnd_ = false;

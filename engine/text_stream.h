@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading files as text, with the classic text-mode semantics, fast.
 //
@@ -21,6 +22,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "engine/file_identity.h"
+
 namespace quarrix {
 
 inline constexpr std::size_t kMaxLineLength = 599;  // characters per read
@@ -35,8 +38,10 @@ class ByteSource {
 };
 
 // A regular file opened read-only. Anything else (a folder, FIFO, socket,
-// device, or a file we may not read) does not open: opening a FIFO could
-// block for ever.
+// device, or a file we may not read) does not open. Callers open only what
+// they know to be a regular file; the open itself guards against a swap
+// since: it never waits (a FIFO would wait for a writer), never makes a
+// terminal the controlling one, and closes at once what is no regular file.
 class FileByteSource : public ByteSource {
  public:
   FileByteSource() = default;
@@ -44,13 +49,24 @@ class FileByteSource : public ByteSource {
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override;
 
+  // name: relative to the open folder `folder` (or to the working folder,
+  // for AT_FDCWD); a link is followed.
+  bool Open(int folder, const std::string& name);
   bool Open(const std::string& path);
+  // Why the last Open failed: an errno value, or 0 when the path opened but
+  // is not a regular file.
+  int OpenError() const { return openError_; }
+  // Of the file open, as the open found it.
+  FileIdentity Identity() const { return identity_; }
+  std::uint64_t Size() const { return size_; }
   void Close();
   // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
+  FileIdentity identity_;
   std::uint64_t size_ = 0;       // as fstat saw it at the open
   std::uint64_t delivered_ = 0;  // bytes read so far
   bool atEnd_ = false;

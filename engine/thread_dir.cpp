@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/thread_dir.h"
 
 #include <string>
@@ -33,12 +34,18 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
 
 void ThreadDir::RequestStop() { StopRequested = true; }
 
-void ThreadDir::CloseFromWindow() {
+void ThreadDir::CloseFromWindow() { Close(std::nullopt); }
+
+bool ThreadDir::CloseFromWindow(std::chrono::milliseconds patience) {
+  return Close(std::chrono::steady_clock::now() + patience);
+}
+
+bool ThreadDir::Close(Deadline deadline) {
   if (Busy) {
     StopRequested = true;
     QuitRequested = true;
     Resume();
-    WaitFor();
+    if (!WaitFor(deadline)) return false;
   }
   Terminate();
   // A worker whose window has gone never runs again, so end its thread now
@@ -46,17 +53,25 @@ void ThreadDir::CloseFromWindow() {
   // returns at once; one that is just finishing a run's last hand-over is
   // served here, so it never waits on a window that no longer exists.
   Resume();
-  WaitFor();
+  return WaitFor(deadline);
 }
 
 void ThreadDir::Resume() { parkGate_.Wake(); }
 
 void ThreadDir::Terminate() { terminated_ = true; }
 
-void ThreadDir::WaitFor() {
-  if (!thread_.joinable()) return;
-  handOver_.WaitForEnd();
+bool ThreadDir::WaitFor(Deadline deadline) {
+  if (!thread_.joinable()) return true;
+  if (deadline) {
+    // The thread body sets finished_ after its last hand-over and then pokes
+    // the channel, which tests this again.
+    handOver_.ServeUntil([&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
+    if (!finished_) return false;
+  } else {
+    handOver_.WaitForEnd();
+  }
   thread_.join();
+  return true;
 }
 
 bool ThreadDir::IsIdle() { return finished_ || (!Busy && parkGate_.IsParked()); }
@@ -120,24 +135,23 @@ void ThreadDir::WriteSummaryLines() {
   try {
     if (StopRequested) {
       OutLine = "Process halted by user";
-      WriteLine(LineRole::Summary);
+      WriteLine(LineKind::Summary);
     }
     OutLine = "Found " + std::to_string(FileCount) + " file(s)";
-    WriteLine(LineRole::Summary);
+    WriteLine(LineKind::Summary);
   } catch (const Exception&) {
     // The pane keeps room for these two lines; a pane that still refuses
     // them has nowhere to show why either. The run must end all the same.
   }
 }
 
-void ThreadDir::WriteLine(LineRole role) {
+void ThreadDir::WriteLine(LineKind kind, const LineOrigin& origin) {
   std::lock_guard lock(OutputLock);
   const TextAttributes attributes = *PaneAttributes;
-  // One hand-over per line: the append and both scroll steps.
+  // One hand-over per line: the append and the scroll that keeps it in view.
   handOver_.Run([&] {
-    OwnerWindow->AppendLine(OutLine, attributes, role);
+    OwnerWindow->AppendLine(OutLine, attributes, kind, origin);
     OwnerWindow->ScrollCaretIntoView();
-    OwnerWindow->ScrollLineUp();
   });
 }
 

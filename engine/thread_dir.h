@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ThreadDir: the search worker of one search window.
 //
@@ -14,15 +15,21 @@
 // yet started, so a window may drop its worker once its close handshake is
 // done; it must never destroy a busy worker.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/date_time.h"
+#include "engine/file_identity.h"
+#include "engine/folder_entries.h"
+#include "engine/folder_source.h"
 #include "engine/hand_over.h"
 #include "engine/park_gate.h"
 #include "engine/search_criteria.h"
@@ -40,19 +47,12 @@ class ThreadDir {
   ThreadDir& operator=(const ThreadDir&) = delete;
   ~ThreadDir();
 
-  // --- Fields. "window" = the window's thread, "worker" = the worker's. ---
+  // --- Fields the window uses. "window" = the window's thread, "worker" =
+  // the worker's. ---
 
-  // Makes each write into the pane or the status bar one unit. Worker only.
-  std::recursive_mutex OutputLock;
-  // Header text written last in this run. Worker only.
-  std::string LastDirHeader;
-  // Header text of the folder being listed. Worker only.
-  std::string DirHeader;
   // Written once by the frame before the first wake; used by the worker,
   // always through Hand().
   WindowPort* OwnerWindow = nullptr;
-  // The listing's entry. Worker only.
-  TSearchRec SearchRec;
   // Set by a window closing while Busy (after StopRequested); never cleared.
   std::atomic<bool> QuitRequested{false};
   // Set by Esc, by a closing window and after a shown failure; cleared by
@@ -67,16 +67,23 @@ class ThreadDir {
   bool UseDateTime = false;
   TDateTime RangeStart = 0;
   TDateTime RangeEnd = 0;
-  // Entries listed (listing) or examined (text search) in this run. Worker only.
-  std::int64_t FileCount = 0;
   std::string FileSpec;
   std::string SearchText;
-  // The next line for WriteLine / the next status text. Worker only.
-  std::string OutLine;
-  std::string StatusText;
-  // The pane's current attributes, kept on the worker's side so that reading
-  // the size costs no hand-over; each appended line carries a copy.
-  TextAttributes* PaneAttributes = nullptr;
+  // A front end that reports what the search could not open sets this
+  // before the first wake; the window does not, and passes such folders and
+  // files over without a word. Called on the worker's thread with the
+  // folder's path (as in LineOrigin) or the file's, and the errno value.
+  std::function<void(const std::string& path, int errorNumber)> OnOpenFailure;
+  // A front end that writes its results into a file names that file here
+  // before the first wake: the text search passes it over, since a file read
+  // while it grows by what is found in it is never read to its end. The
+  // window writes no file. OnExcludedFile, if set, is then called on the
+  // worker's thread with the file's path (as in LineOrigin).
+  std::optional<FileIdentity> ExcludedFile;
+  std::function<void(const std::string& path)> OnExcludedFile;
+  // Where folders are opened and read; tests put in one that fails. Set
+  // before the first wake.
+  FolderSource* Folders = &SystemFolders();
 
   // --- Window side (call on the window's thread). ---
 
@@ -91,12 +98,13 @@ class ThreadDir {
   // the terminated flag is set and the worker is ended without running again;
   // closing an idle worker does not wait for anything.
   void CloseFromWindow();
-
-  // The thread operations the handshake is made of.
-  void Resume();          // wake: starts, or continues a parked worker
-  void Terminate();       // sets the terminated flag only
+  // The same handshake with a limit on its wait, for a window that must not
+  // freeze when a hung file system holds its worker in a call that no request
+  // cuts short. False when the worker has not come back within patience: the
+  // requests stay made, and the window keeps serving the hand-overs from its
+  // event loop until IsIdle(), then calls this again, which finishes at once.
+  bool CloseFromWindow(std::chrono::milliseconds patience);
   bool Terminated() const { return terminated_.load(); }
-  void WaitFor();         // waits for the thread's end, serving hand-overs
 
   // The channel to the window's thread; the window sets its notifier and
   // serves it.
@@ -105,12 +113,46 @@ class ThreadDir {
   bool IsIdle();
 
   // Serves hand-overs on the calling thread until the run started last has
-  // ended and the worker is parked or finished. For tests and the terminal
-  // front end, whose "window thread" is the caller.
+  // ended and the worker is parked or finished. For tests and front ends
+  // whose "window thread" is the caller.
   void ServeUntilIdle();
 
  private:
   friend class ReportFileTextSink;
+
+  // --- Worker only. ---
+
+  // Makes each write into the pane or the status bar one unit.
+  std::recursive_mutex OutputLock;
+  // Header text written last in this run.
+  std::string LastDirHeader;
+  // Header text of the folder being listed, and the folder's path, which
+  // every line about the folder shares.
+  std::string DirHeader;
+  std::shared_ptr<const std::string> dirPath_;
+  // The listing's entry.
+  TSearchRec SearchRec;
+  // The folder being listed: its entries, read in one go before the listing
+  // begins, and its descriptor, which the walk holds (folder_stack.h).
+  FolderEntries folderEntries_;
+  int currentFolder_ = -1;
+  // Entries listed (listing) or examined (text search) in this run.
+  std::int64_t FileCount = 0;
+  // The next line for WriteLine / the next status text.
+  std::string OutLine;
+  std::string StatusText;
+  // The pane's current attributes, kept on the worker's side so that reading
+  // the size costs no hand-over; each appended line carries a copy.
+  TextAttributes* PaneAttributes = nullptr;
+
+  // The thread operations the handshake is made of.
+  void Resume();     // wake: starts, or continues a parked worker
+  void Terminate();  // sets the terminated flag only
+  // Waits for the thread's end, serving hand-overs, until the deadline if
+  // one is given; whether the thread has ended.
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+  bool WaitFor(Deadline deadline);
+  bool Close(Deadline deadline);
 
   void ThreadMain();
   void Execute();  // the thread body: the run loop
@@ -119,7 +161,7 @@ class ThreadDir {
   void WriteSummaryLines();
 
   // The write path: put the text into OutLine (and set the attributes) first.
-  void WriteLine(LineRole role = LineRole::Result);
+  void WriteLine(LineKind kind, const LineOrigin& origin = {});
   void ShowStatus();
   // Shows a caught failure and turns it into a stop request.
   void ShowFailure(const char* message);
@@ -127,13 +169,17 @@ class ThreadDir {
   // The walk (directory_walk.cpp), the listing and its report
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
+  // Reads the open folder, lists it, and returns the subfolders to visit.
+  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
+                                       const std::string& nameMask);
+  void ReportOpenFailure(const std::string& path, int errorNumber);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
-  void ReportListedFile();
+  void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
   // "  File : name size Bytes" + suffix for SearchRec, black, two points
   // larger than the current size, which is restored on every way out.
-  void WriteFileLine(std::string_view suffix = {});
+  void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
 
   TextAttributes currentAttributes_;       // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry

@@ -1,26 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WindowPort: the only way from a search worker to its window.
 //
 // Contract
-// - Every call is made on the window's own thread, through the worker's
-//   HandOver: the worker posts the call and blocks until the window's thread
-//   has carried it out. A port therefore never needs a lock of its own and
-//   may touch widgets directly.
-// - Calls from one worker arrive in the order the worker issued them.
+// - Every call comes through the worker's HandOver, one at a time, in the
+//   order the worker issued them, and the worker waits until the call has
+//   been carried out. In a search window the calls run on the window's own
+//   thread, so a port needs no lock of its own and may touch widgets
+//   directly. A port that belongs to no thread (the terminal front end, a
+//   benchmark's counter) has them run inline on the worker's thread instead
+//   (HandOver::SetInline); it must then not block on anything the worker's
+//   thread would have to release.
 // - AppendLine may throw Exception when the pane takes no more text; nothing
 //   is appended then, and the exception travels back to the worker, which
 //   shows it and ends the run as a stopped run. A port must keep room for the
-//   two summary lines (LineRole::Summary) after it starts refusing results.
+//   two summary lines (LineKind::Summary) after it starts refusing results.
 // - ShowError is modal: it returns once the user has dismissed the message.
 // - After the worker's last run has ended no further call arrives; a window
 //   that closed while idle never hears from its worker again.
+//
+// Only AppendLine must be implemented; a port without a status bar, an
+// animation, a cursor or a message box leaves those calls as they are.
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/text_attributes.h"
 
 namespace quarrix {
 
-enum class LineRole { Result, Summary };
+// What a pane line is.
+enum class LineKind : std::uint8_t {
+  DirectoryHeader,  // "<Directory> ..." before the first line of a folder
+  FileLine,         // "  File : name size Bytes", a listed entry or a searched file
+  FrameBegin,       // "\t--- BEGIN Line N"
+  ContextLine,      // a line of a frame shown as not holding the search text
+  MatchLine,        // a line of a frame shown as holding it: the frame's own
+                    // match, and any line after it that also holds the text
+  FrameEnd,         // "\t--- END"
+  Summary,          // "Process halted by user", "Found N file(s)"
+};
+
+// Every kind but Summary is a result of the search.
+constexpr bool IsResultLine(LineKind kind) { return kind != LineKind::Summary; }
+
+// Where a pane line came from. One Path is shared by every line that names
+// the same file or folder, so passing an origin copies no text.
+struct LineOrigin {
+  // The file's path, or the folder's (no trailing "/" but for the root; "."
+  // for the current folder), as the search specification gave the folder:
+  // a relative specification gives relative paths. Null for summary lines.
+  std::shared_ptr<const std::string> Path;
+  // For frame lines, the line's number in its file (a frame's begin and end
+  // carry its match's number); 0 otherwise.
+  std::uint64_t LineNumber = 0;
+};
 
 class WindowPort {
  public:
@@ -29,21 +64,19 @@ class WindowPort {
   // Adds text as the pane's new last line, followed by a line break, in the
   // given attributes; the insertion point ends after it and any selection is
   // given up.
-  virtual void AppendLine(std::string_view text, const TextAttributes& attributes,
-                          LineRole role) = 0;
+  virtual void AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
+                          const LineOrigin& origin) = 0;
   // Scrolls the least distance that brings the insertion point into view.
-  virtual void ScrollCaretIntoView() = 0;
-  // Scrolls up by one display line; nothing when already at the top.
-  virtual void ScrollLineUp() = 0;
+  virtual void ScrollCaretIntoView() {}
 
-  virtual void ShowStatusText(std::string_view text) = 0;
-  virtual void SetAnimationActive(bool active) = 0;
+  virtual void ShowStatusText(std::string_view /*text*/) {}
+  virtual void SetAnimationActive(bool /*active*/) {}
   // Application-wide; set and restored without counting.
-  virtual void SetBusyCursor(bool busy) = 0;
-  virtual void ShowError(std::string_view message) = 0;
+  virtual void SetBusyCursor(bool /*busy*/) {}
+  virtual void ShowError(std::string_view /*message*/) {}
 
   // The attributes of an emptied pane: the pane's font size, black.
-  virtual TextAttributes DefaultAttributes() = 0;
+  virtual TextAttributes DefaultAttributes() { return TextAttributes{}; }
 };
 
 }  // namespace quarrix

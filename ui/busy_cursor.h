@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application-wide busy cursor. Every run's start shows it and every
 // run's end takes it away, without counting: with two searches under way the

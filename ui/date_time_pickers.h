@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date and time-of-day pickers of a search window, and the range bound
 // made of one of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's error display: a modal box with the message, an error
 // icon, an OK button and the application's name as caption. It returns once

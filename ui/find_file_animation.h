@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Animate1: the search animation, a magnifier that sweeps over a page beside
 // an open folder. It loops over its frames while active and shows its first

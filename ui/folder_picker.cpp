@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/folder_picker.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include "engine/path_parts.h"
 
 QString ChooseFolderWithDialog(QWidget* parent) {
-  return QFileDialog::getExistingDirectory(parent, "Select Directory", QString(),
-                                           QFileDialog::ShowDirsOnly);
+  return QFileDialog::getExistingDirectory(
+      parent, QCoreApplication::translate("FolderPicker", "Select Directory"), QString(),
+      QFileDialog::ShowDirsOnly);
 }
 
 QString FileSpecInFolder(const QString& folder, const QString& oldSpec) {

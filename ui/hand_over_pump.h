@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries a worker's hand-overs out on the window's thread. The worker's
 // notifier only posts one queued call (and none while one is already on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pane_text.h"
 
 #include <QByteArrayView>
@@ -12,9 +13,17 @@ bool SplitsParagraph(char16_t c) {
 
 }  // namespace
 
-QString ShownText(std::string_view bytes) {
+bool IsUtf8(std::string_view bytes) {
+  return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
+QString DecodedText(std::string_view bytes) {
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QString text = view.isValidUtf8() ? QString::fromUtf8(view) : QString::fromLatin1(view);
+  return IsUtf8(bytes) ? QString::fromUtf8(view) : QString::fromLatin1(view);
+}
+
+QString ShownText(std::string_view bytes) {
+  QString text = DecodedText(bytes);
   for (QChar& c : text) {
     if (SplitsParagraph(c.unicode())) c = QChar::LineSeparator;
   }

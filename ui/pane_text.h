@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the bytes of a result line or a status text become characters on screen.
 #include <QString>
@@ -10,3 +11,11 @@
 // text view (a newline inside a file name, say) become line breaks within it,
 // so that one result line stays one paragraph.
 QString ShownText(std::string_view bytes);
+
+// The characters of the line as ShownText reads them, line breaks and all:
+// ShownText differs from it only in those, character for character.
+QString DecodedText(std::string_view bytes);
+
+// Whether the line's bytes are its own UTF-8 text; if not, each byte is a
+// Latin-1 character.
+bool IsUtf8(std::string_view bytes);

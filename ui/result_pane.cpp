@@ -1,16 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/result_pane.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolTip>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimerEvent>
 
+#include <memory>
+
 #include "engine/exception.h"
+#include "ui/memory_release.h"
 #include "ui/pane_text.h"
 
 namespace {
@@ -22,11 +38,28 @@ constexpr int kCatchUpBudgetMs = 10;
 // Past this many queued lines an append catches up on the spot: the worker
 // then waits a little longer, but the queue (and the last catch-up of a run)
 // stays short.
-constexpr std::size_t kQueuedHighWater = 4096;
+constexpr qsizetype kQueuedHighWater = 4096;
 // How many lines go in between two looks at the clock.
 constexpr int kLinesPerClockCheck = 64;
 
 QColor ColorOf(quarrix::PaneColor color) { return QColor(color.Red, color.Green, color.Blue); }
+
+// White paper and black text, whatever the desktop's theme: the lines'
+// colours (black, navy, blue, red) are chosen for a light page and would be
+// unreadable on a dark one. The selection keeps the theme's colours.
+void UseLightPage(QWidget& pane) {
+  QPalette page = pane.palette();
+  page.setColor(QPalette::Base, Qt::white);
+  page.setColor(QPalette::Text, Qt::black);
+  pane.setPalette(page);
+}
+
+// The nearest window around widget that has a caption: the search window.
+QString CaptionAround(const QWidget& widget) {
+  for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget())
+    if (!w->windowTitle().isEmpty()) return w->windowTitle();
+  return {};
+}
 
 }  // namespace
 
@@ -38,6 +71,7 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Half an inch, the usual tab stop of a rich-text view.
   setTabStopDistance(logicalDpiX() / 2.0);
+  UseLightPage(*this);
   // The view keeps this margin below the last line as well, on top of the
   // part of a line that does not fit; a narrow one keeps that gap small.
   document()->setDocumentMargin(2);
@@ -52,22 +86,35 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   });
 }
 
-void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                            quarrix::LineRole role) {
-  const auto size = static_cast<qsizetype>(text.size());
-  if (role == quarrix::LineRole::Result &&
-      (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
-    throw quarrix::Exception("The result pane is full");
-  }
-  queued_.push_back(QueuedLine{std::string(text), attributes});
-  ++lineCount_;
-  characters_ += size;
-  if (role == quarrix::LineRole::Result) ++resultLines_;
+ResultPane::~ResultPane() {
+  // The view's paragraphs go now rather than with the pane's children, so
+  // that their memory can be given back here. A fresh document takes the old
+  // one's place without an edit, which the accessibility bridge would report
+  // at the cost of the whole text, and nothing outside hears of it.
+  const QSignalBlocker quiet(this);
+  catchUpTimer_.stop();
+  setDocument(nullptr);
+  lines_.Clear();
+  origins_.Clear();
+  GiveFreedMemoryBack();
+}
 
-  if (queued_.size() >= kQueuedHighWater) {
+void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
+                            quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
+  const auto size = static_cast<qsizetype>(text.size());
+  if (quarrix::IsResultLine(kind) &&
+      (resultLines_ >= capacity_.Lines || characters_ + size > capacity_.Characters)) {
+    throw quarrix::Exception(FullMessage().toStdString());
+  }
+  lines_.Append(text, attributes);
+  origins_.Append(kind, origin);
+  characters_ += size;
+  if (quarrix::IsResultLine(kind)) ++resultLines_;
+
+  if (lines_.Count() - shownLines_ >= kQueuedHighWater) {
     CatchUpFor(kCatchUpBudgetMs);
   }
-  if (!queued_.empty() && !catchUpTimer_.isActive()) {
+  if (shownLines_ < lines_.Count() && !catchUpTimer_.isActive()) {
     catchUpTimer_.start(kCatchUpIntervalMs, Qt::PreciseTimer, this);
   }
 }
@@ -75,15 +122,23 @@ void ResultPane::AppendLine(std::string_view text, const quarrix::TextAttributes
 void ResultPane::CatchUp() { CatchUpFor(-1); }
 
 void ResultPane::ClearLines() {
-  queued_.clear();
+  origins_.Clear();
   catchUpTimer_.stop();
   clear();
-  documentEmpty_ = true;
+  lines_.Clear();
+  shownLines_ = 0;
+  ++generation_;
   scrollToEndPending_ = false;
   followingEnd_ = false;
-  lineCount_ = 0;
   resultLines_ = 0;
   characters_ = 0;
+  GiveFreedMemoryBack();
+}
+
+QString ResultPane::FullMessage() const {
+  const QString caption = CaptionAround(*this);
+  if (caption.isEmpty()) return tr("The result pane is full");
+  return tr("The result pane of %1 is full").arg(caption);
 }
 
 quarrix::TextAttributes ResultPane::DefaultAttributes() const {
@@ -92,7 +147,29 @@ quarrix::TextAttributes ResultPane::DefaultAttributes() const {
 
 void ResultPane::copy() {
   CatchUp();
-  QPlainTextEdit::copy();
+  if (!textCursor().hasSelection()) return;
+  auto* data = new QMimeData;
+  // UTF-8 under text/plain is what X11 programs paste, and what Qt reads as
+  // the text; half the size of the same text in a QString.
+  data->setData(QStringLiteral("text/plain"), Utf8OfRange(lines_, SelectedRange()));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QMimeData* ResultPane::createMimeDataFromSelection() const {
+  // Only what is in the view can be selected, so the range needs no catch-up.
+  return new DeferredTextMimeData(
+      [pane = QPointer<const ResultPane>(this), generation = generation_, range = SelectedRange()] {
+        if (!pane || pane->generation_ != generation) return QByteArray();
+        return Utf8OfRange(pane->lines_, range);
+      });
+}
+
+PaneRange ResultPane::SelectedRange() const {
+  const QTextCursor selection = textCursor();
+  const QTextBlock first = document()->findBlock(selection.selectionStart());
+  const QTextBlock last = document()->findBlock(selection.selectionEnd());
+  return PaneRange{first.blockNumber(), selection.selectionStart() - first.position(),
+                   last.blockNumber(), selection.selectionEnd() - last.position()};
 }
 
 void ResultPane::selectAll() {
@@ -106,38 +183,110 @@ void ResultPane::timerEvent(QTimerEvent* event) {
     return;
   }
   CatchUpFor(kCatchUpBudgetMs);
-  if (queued_.empty()) catchUpTimer_.stop();
+  if (shownLines_ == lines_.Count()) catchUpTimer_.stop();
 }
 
 void ResultPane::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) CatchUp();
+  if (event->matches(QKeySequence::Copy)) {
+    copy();
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) CatchUp();
   QPlainTextEdit::keyPressEvent(event);
 }
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
   CatchUp();
-  QPlainTextEdit::contextMenuEvent(event);
+  // From the keyboard the menu is about the line holding the caret.
+  const QPoint point = event->reason() == QContextMenuEvent::Mouse
+                           ? viewport()->mapFromGlobal(event->globalPos())
+                           : cursorRect().center();
+  QMenu* menu = CreateLineMenu(point).release();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                         : viewport()->mapToGlobal(point));
 }
 
+std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->setObjectName("resultLineMenu");
+  menu->setAccessibleName(tr("Result line"));
+  const auto add = [&](const QString& text, const char* name, bool enabled, auto&& onTriggered) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, onTriggered);
+    return action;
+  };
+  add(tr("&Copy"), "edit-copy", textCursor().hasSelection(), [this] { copy(); })
+      ->setShortcut(QKeySequence::Copy);
+  add(tr("Select &All"), "select-all", !document()->isEmpty(), [this] { selectAll(); })
+      ->setShortcut(QKeySequence::SelectAll);
+  menu->addSeparator();
+
+  const std::optional<ResultLineTargets> targets = TargetsAt(viewportPoint);
+  const ResultLineTargets line = targets.value_or(ResultLineTargets{});
+  const auto toClipboard = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  add(tr("&Open"), "openAction", targets.has_value(), [this, line] { Open(line.FullPath); });
+  add(tr("Open Containing &Folder"), "openFolderAction", targets.has_value(),
+      [this, line] { Open(line.ContainingFolder); });
+  add(tr("Copy Full &Path"), "copyPathAction", targets.has_value(),
+      [toClipboard, line] { toClipboard(line.FullPath); });
+  add(tr("Copy Path and &Line"), "copyPathAndLineAction", !line.PathAndLine.isEmpty(),
+      [toClipboard, line] { toClipboard(line.PathAndLine); });
+  return menu;
+}
+
+void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (const std::optional<ResultLineTargets> targets = TargetsAt(event->position().toPoint())) {
+    Open(targets->FullPath);
+  }
+}
+
+bool ResultPane::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<ResultLineTargets> targets = TargetsAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), targets->ToolTip, viewport());
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QPlainTextEdit::viewportEvent(event);
+}
+
+std::optional<ResultLineTargets> ResultPane::TargetsAt(const QPoint& viewportPoint) const {
+  // One paragraph a line, so the paragraph's number is the line's; a point
+  // below the last line names nothing.
+  const QTextCursor cursor = cursorForPosition(viewportPoint);
+  const QRectF lineRect = blockBoundingGeometry(cursor.block()).translated(contentOffset());
+  if (!lineRect.contains(viewportPoint)) return std::nullopt;
+  const std::optional<LineOrigins::Origin> origin = origins_.At(cursor.blockNumber());
+  return origin ? TargetsOf(*origin) : std::nullopt;
+}
+
+void ResultPane::Open(const QString& path) { urlOpener_(QUrl::fromLocalFile(path)); }
+
 void ResultPane::CatchUpFor(int budgetMs) {
-  if (!queued_.empty()) {
+  if (shownLines_ < lines_.Count()) {
     QElapsedTimer clock;
     clock.start();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
     int sinceClockCheck = 0;
-    while (!queued_.empty()) {
-      const QueuedLine& line = queued_.front();
+    while (shownLines_ < lines_.Count()) {
+      const PaneLineStore::Line line = lines_.At(shownLines_);
       const QTextCharFormat& format = FormatFor(line.Attributes);
       // The first line goes into the document's first, empty paragraph.
-      if (documentEmpty_) {
-        documentEmpty_ = false;
-      } else {
-        end.insertBlock(QTextBlockFormat(), format);
-      }
+      if (shownLines_ > 0) end.insertBlock(QTextBlockFormat(), format);
       end.insertText(ShownText(line.Text), format);
-      queued_.pop_front();
+      ++shownLines_;
       if (budgetMs >= 0 && ++sinceClockCheck == kLinesPerClockCheck) {
         sinceClockCheck = 0;
         if (clock.elapsed() >= budgetMs) break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RichEditSearch: the read-only pane that shows a search's result lines.
 //
@@ -8,72 +9,107 @@
 // turn. Whatever looks at the pane (the error display, the end of a run, the
 // close, Copy, Select All) calls CatchUp() first, so it always sees every
 // line that was appended.
+//
+// Every line is kept in the pane's own line store as well; the view's
+// paragraphs are the store's lines in the same order. Copy takes its text
+// from the store, so copying a million lines costs a moment, not the view's
+// rich-text export of them.
+//
+// The lines' colours are those of a light page, so the page stays white with
+// black text in a dark theme too.
 #include <QBasicTimer>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 
-#include <deque>
-#include <string>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/text_attributes.h"
 #include "engine/window_port.h"
+#include "ui/line_origins.h"
+#include "ui/pane_line_store.h"
+#include "ui/pane_selection.h"
+#include "ui/result_line_targets.h"
 #include "ui/result_pane_capacity.h"
+
+class QMenu;
 
 class ResultPane : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit ResultPane(QWidget* parent = nullptr);
+  // Gives the lines' memory back.
+  ~ResultPane() override;
 
-  // Queues text as the pane's new last line in the given attributes. A
-  // result line past the capacity throws quarrix::Exception("The result pane
-  // is full") and leaves the pane as it was; summary lines are always taken.
+  // Queues text as the pane's new last line in the given attributes, and
+  // keeps what the line names. A result line past the capacity throws
+  // quarrix::Exception naming the pane's window ("The result pane of Search
+  // Window 2 is full") and leaves the pane as it was; summary lines are
+  // always taken.
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                  quarrix::LineRole role);
+                  quarrix::LineKind kind, const quarrix::LineOrigin& origin = {});
   // Brings the newest line back into view at the next catch-up, whatever
   // the user scrolled to: its last display line becomes the bottom line.
   void RequestScrollToEnd() { scrollToEndPending_ = true; }
   // Shows every queued line now.
   void CatchUp();
-  // Empties the pane, queued lines included.
+  // Empties the pane, queued lines included, and gives their memory back.
   void ClearLines();
 
   // An emptied pane's attributes: black, at the pane's own point size.
   quarrix::TextAttributes DefaultAttributes() const;
 
   // Lines appended since the last ClearLines, shown or still queued.
-  qsizetype LineCount() const { return lineCount_; }
+  qsizetype LineCount() const { return lines_.Count(); }
   void SetCapacity(ResultPaneCapacity capacity) { capacity_ = capacity; }
 
-  // Both see the whole output, so they catch up first.
+  // Both see the whole output, so they catch up first. Copy puts the
+  // selection on the clipboard as plain text.
   void copy();
   void selectAll();
+
+  // What a double-click and Open hand to the desktop; tests look instead.
+  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  // The context menu for the line at a point of the viewport: Copy and
+  // Select All, then what can be done with the file the line names.
+  std::unique_ptr<QMenu> CreateLineMenu(const QPoint& viewportPoint);
 
  protected:
   void timerEvent(QTimerEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  // The selection offered to other programs (X11's primary selection) and
+  // dragged away: its text is made only when it is pasted or dropped.
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
-  struct QueuedLine {
-    std::string Text;
-    quarrix::TextAttributes Attributes;
-  };
-
   // Inserts queued lines for at most budgetMs (all of them when negative),
   // then scrolls once.
   void CatchUpFor(int budgetMs);
   const QTextCharFormat& FormatFor(const quarrix::TextAttributes& attributes);
+  PaneRange SelectedRange() const;
+  QString FullMessage() const;
 
-  std::deque<QueuedLine> queued_;
+  PaneLineStore lines_;
+  LineOrigins origins_;  // one for each of lines_
+  // Lines of lines_ in the view; the rest are queued.
+  qsizetype shownLines_ = 0;
+  // Counts the ClearLines calls, so that a deferred selection knows whether
+  // the lines it names are still there.
+  quint64 generation_ = 0;
+  // What the shown line at a point of the viewport names.
+  std::optional<ResultLineTargets> TargetsAt(const QPoint& viewportPoint) const;
+  void Open(const QString& path);
+  UrlOpener urlOpener_ = OpenWithDesktop;
   QBasicTimer catchUpTimer_;
   bool scrollToEndPending_ = false;
   // The view was last put at the end by an append, and the user has not
   // scrolled since.
   bool followingEnd_ = false;
-  bool documentEmpty_ = true;
-  qsizetype lineCount_ = 0;
   qsizetype resultLines_ = 0;
   qsizetype characters_ = 0;
   ResultPaneCapacity capacity_ = kResultPaneCapacity;

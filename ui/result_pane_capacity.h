@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How much the result pane holds. Past either limit it refuses further
 // result lines, so that a runaway search cannot take all of the machine's

@@ -1,15 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search_window.h"
 
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/exception.h"
 #include "engine/thread_dir.h"
+#include "ui/busy_cursor.h"
 #include "ui/date_time_pickers.h"
 #include "ui/error_display.h"
 #include "ui/hand_over_pump.h"
@@ -19,6 +24,12 @@
 namespace {
 
 constexpr int kTextBoxGapToOptions = 10;
+// A worker that has been asked to quit comes back within milliseconds unless
+// the file system holds it; this long the close waits before the window hides
+// and lets the program go on.
+constexpr std::chrono::milliseconds kCloseWaitLimit{300};
+// How often a hidden window looks whether its worker is back.
+constexpr std::chrono::milliseconds kWorkerWatchInterval{50};
 
 std::string Bytes(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
@@ -100,22 +111,58 @@ void Tfrm_dax::FormResize() {
 
 void Tfrm_dax::FormClose() {
   closing_ = true;
-  StatusBar1->showMessage("Terminating search window, please wait for thread to clean up");
+  StatusBar1->showMessage(tr("Terminating search window, please wait for thread to clean up"));
   // The wait below serves only the worker, so paint the text now.
   StatusBar1->repaint();
-  SearchThread->CloseFromWindow();
-  RichEditSearch->CatchUp();
+  EndHandshake();
   closing_ = false;
+}
+
+void Tfrm_dax::EndHandshake() {
+  if (!SearchThread->CloseFromWindow(kCloseWaitLimit)) {
+    WaitForWorkerHidden();
+    return;
+  }
+  if (workerWatch_) workerWatch_->stop();
+  RichEditSearch->CatchUp();
   closed_ = true;
 }
 
+void Tfrm_dax::WaitForWorkerHidden() {
+  // The worker keeps handing over its last lines, served by the event loop
+  // now; the user, who closed the window, sees none of it.
+  port_->DropMessages();
+  SetApplicationBusyCursor(false);
+  // The close goes on as usual, which hides the window and passes the focus
+  // and the active window on, but the window is released only later.
+  QWidget* onScreen = OnScreen();
+  const bool releaseOnClose = onScreen->testAttribute(Qt::WA_DeleteOnClose);
+  onScreen->setAttribute(Qt::WA_DeleteOnClose, false);
+  workerWatch_ = new QTimer(this);
+  connect(workerWatch_, &QTimer::timeout, this, [this, onScreen, releaseOnClose] {
+    if (!SearchThread->IsIdle()) return;
+    EndHandshake();
+    if (releaseOnClose) onScreen->deleteLater();
+  });
+  workerWatch_->start(kWorkerWatchInterval);
+  emit ClosedWithWorkerAway();
+}
+
+bool Tfrm_dax::WaitingForWorker() {
+  return workerWatch_ && workerWatch_->isActive() && !SearchThread->IsIdle();
+}
+
+QWidget* Tfrm_dax::OnScreen() {
+  if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget())) return child;
+  return this;
+}
+
 void Tfrm_dax::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    event->ignore();
-    return;
-  }
-  if (!closed_) FormClose();
-  event->accept();
+  // A dialog shown during the handshake may run the event loop, which must
+  // not start a second one. A window left waiting for its worker has closed
+  // already as far as its user can tell.
+  if (!closing_ && !closed_ && !workerWatch_) FormClose();
+  event->setAccepted(closed_ || workerWatch_ != nullptr);
 }
 
 void Tfrm_dax::resizeEvent(QResizeEvent* event) {

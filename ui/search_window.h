@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tfrm_dax: the search window, in which one search is described, started,
 // stopped and read. It never searches itself: Search copies its controls into
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 class ResultPane;
 class SearchWindowPort;
@@ -48,6 +50,16 @@ class Tfrm_dax : public QWidget {
   void FormResize();
   void FormClose();
 
+  // Closed, but still waiting, hidden, for a worker that the file system
+  // holds; the window is released once the worker is back.
+  bool WaitingForWorker();
+
+ signals:
+  // The window has closed and hides, but is not released yet: its worker is
+  // still away.
+  void ClosedWithWorkerAway();
+
+ public:
   // Controls, children of the window.
   QFrame* Panel1 = nullptr;
   QToolButton* SpeedButtonSearch = nullptr;
@@ -87,11 +99,19 @@ class Tfrm_dax : public QWidget {
  private:
   // The stored form: every control with its properties (search_window_form.cpp).
   void CreateControls();
+  // Accessible names and label buddies, for screen readers and the like.
+  void NameControlsForAssistiveTools();
   void SetTabOrder();
   void PreviewKeysOfEveryControl();
   // Places the aligned controls (top, right, fill, bottom) for the current size.
   void AlignControls();
   quarrix::SearchCriteria CriteriaFromControls() const;
+  // The close handshake after its status text: waits for the worker, but not
+  // for long; a worker held by a hung file system is left to the event loop.
+  void EndHandshake();
+  void WaitForWorkerHidden();
+  // What stands for this window on screen: its MDI child, or itself.
+  QWidget* OnScreen();
 
   // The port outlives the worker: members go in reverse order.
   std::unique_ptr<SearchWindowPort> port_;
@@ -101,4 +121,7 @@ class Tfrm_dax : public QWidget {
   // loop, which must not start a second one), and done.
   bool closing_ = false;
   bool closed_ = false;
+  // Made when the window is left waiting, hidden, for its worker; runs until
+  // the worker is back.
+  QTimer* workerWatch_ = nullptr;
 };

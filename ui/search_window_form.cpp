@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window's stored form: every control with its place, size,
 // text and settings. Sizes are pixels at 96 dots per inch.
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/date_time_pickers.h"
 #include "ui/find_file_animation.h"
@@ -88,34 +90,36 @@ void Tfrm_dax::CreateControls() {
   resize(kInitialClientSize);
 
   Panel1 = CreatePanel(this, QFrame::Raised);
-  SpeedButtonSearch = CreateSpeedButton(Panel1, "&Search", "search", QRect(8, 8, 73, 65));
+  SpeedButtonSearch = CreateSpeedButton(Panel1, tr("&Search"), "search", QRect(8, 8, 73, 65));
   SpeedButtonSearch->setCursor(Qt::PointingHandCursor);
   connect(SpeedButtonSearch, &QToolButton::clicked, this, &Tfrm_dax::SpeedButtonSearchClick);
-  Label1 = CreateLabel(Panel1, "Enter the file specification for the files to search", 88, 4);
-  SpeedButtonDir = CreateSpeedButton(Panel1, "Dir..", "folder", QRect(88, 20, 53, 17));
+  Label1 = CreateLabel(Panel1, tr("Enter the file specification for the files to search"), 88, 4);
+  // Alt+D: the button takes no focus, so its accelerator is the keyboard's
+  // only way to it.
+  SpeedButtonDir = CreateSpeedButton(Panel1, tr("&Dir.."), "folder", QRect(88, 20, 53, 17));
   connect(SpeedButtonDir, &QToolButton::clicked, this, &Tfrm_dax::SpeedButtonDirClick);
   EditSearch = new QLineEdit("*.*", Panel1);
   EditSearch->setGeometry(144, 17, EditSearch->width(), 21);
-  Label2 = CreateLabel(Panel1, "Enter specific text to search for", 88, 40);
+  Label2 = CreateLabel(Panel1, tr("Enter specific text to search for"), 88, 40);
   EditTextSearch = new QLineEdit(Panel1);
   EditTextSearch->setGeometry(88, 52, EditTextSearch->width(), 21);
 
   PanelOptions = CreatePanel(Panel1, QFrame::Sunken);
   Animate1 = new FindFileAnimation(PanelOptions);
-  cb_subdir = CreateOptionBox(PanelOptions, "Search SubDirectories", QRect(4, 0, 145, 17));
+  cb_subdir = CreateOptionBox(PanelOptions, tr("Search SubDirectories"), QRect(4, 0, 145, 17));
   CheckBoxDateTimeSearch =
-      CreateOptionBox(PanelOptions, "Use date/time search", QRect(5, 16, 124, 17));
+      CreateOptionBox(PanelOptions, tr("Use date/time search"), QRect(5, 16, 124, 17));
 
-  Label3 = CreateLabel(Panel1, "Start Date", 32, 91);
+  Label3 = CreateLabel(Panel1, tr("Start Date"), 32, 91);
   DateTimePickerBeg = CreateDatePicker(Panel1);
   DateTimePickerBeg->setGeometry(88, 88, 121, 21);
-  Label4 = CreateLabel(Panel1, "End Date", 224, 91);
+  Label4 = CreateLabel(Panel1, tr("End Date"), 224, 91);
   DateTimePickerEnd = CreateDatePicker(Panel1);
   DateTimePickerEnd->setGeometry(280, 88, 121, 21);
-  Label5 = CreateLabel(Panel1, "Start Time", 32, 115);
+  Label5 = CreateLabel(Panel1, tr("Start Time"), 32, 115);
   DateTimePickerTimeBeg = CreateTimePicker(Panel1);
   DateTimePickerTimeBeg->setGeometry(88, 112, 121, 21);
-  Label6 = CreateLabel(Panel1, "End Time", 224, 115);
+  Label6 = CreateLabel(Panel1, tr("End Time"), 224, 115);
   DateTimePickerTimeEnd = CreateTimePicker(Panel1);
   DateTimePickerTimeEnd->setGeometry(280, 112, 121, 21);
   KeepLeftOf(Label3, DateTimePickerBeg);
@@ -131,7 +135,21 @@ void Tfrm_dax::CreateControls() {
   panel2Fill->addWidget(RichEditSearch);
 
   StatusBar1 = new QStatusBar(this);
+  NameControlsForAssistiveTools();
   EditSearch->setFocus();
+}
+
+void Tfrm_dax::NameControlsForAssistiveTools() {
+  // Each control is named by its label, and the label points at it.
+  const std::pair<QLabel*, QWidget*> labelled[] = {
+      {Label1, EditSearch},        {Label2, EditTextSearch},        {Label3, DateTimePickerBeg},
+      {Label4, DateTimePickerEnd}, {Label5, DateTimePickerTimeBeg}, {Label6, DateTimePickerTimeEnd}};
+  for (const auto& [label, control] : labelled) {
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+  }
+  // The pane has no label; "result pane" is what the program calls it.
+  RichEditSearch->setAccessibleName(QStringLiteral("Result pane"));
 }
 
 void Tfrm_dax::SetTabOrder() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search_window_port.h"
 
 #include <QStatusBar>
@@ -13,16 +14,13 @@ SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar
     : window_(window), pane_(pane), statusBar_(statusBar), animation_(animation) {}
 
 void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                                  quarrix::LineRole role) {
-  pane_.AppendLine(text, attributes, role);
+                                  quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
+  pane_.AppendLine(text, attributes, kind, origin);
 }
 
+// The pane keeps no empty line below the last one, so this alone leaves the
+// newest line at the bottom of the view.
 void SearchWindowPort::ScrollCaretIntoView() { pane_.RequestScrollToEnd(); }
-
-// The pane keeps no empty line below the last one, so scrolling the caret
-// into view already leaves the newest line at the bottom of the view, which
-// is what this second step is for.
-void SearchWindowPort::ScrollLineUp() {}
 
 void SearchWindowPort::ShowStatusText(std::string_view text) {
   statusBar_.showMessage(ShownText(text));
@@ -39,6 +37,7 @@ void SearchWindowPort::SetBusyCursor(bool busy) {
 }
 
 void SearchWindowPort::ShowError(std::string_view message) {
+  if (dropMessages_) return;
   pane_.CatchUp();
   ShowErrorMessage(&window_, ShownText(message));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search window as its worker sees it. The worker's HandOver calls these
 // on the window's thread while the worker waits, so they touch the widgets
@@ -18,18 +19,23 @@ class SearchWindowPort final : public quarrix::WindowPort {
                    FindFileAnimation& animation);
 
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
-                  quarrix::LineRole role) override;
+                  quarrix::LineKind kind, const quarrix::LineOrigin& origin) override;
   void ScrollCaretIntoView() override;
-  void ScrollLineUp() override;
   void ShowStatusText(std::string_view text) override;
   void SetAnimationActive(bool active) override;
   void SetBusyCursor(bool busy) override;
   void ShowError(std::string_view message) override;
   quarrix::TextAttributes DefaultAttributes() override;
 
+  // The window has closed before its worker came back: nobody reads its
+  // messages any more, and a modal box from a hidden window would hold the
+  // whole program. The other effects still take place, out of sight.
+  void DropMessages() { dropMessages_ = true; }
+
  private:
   QWidget& window_;
   ResultPane& pane_;
   QStatusBar& statusBar_;
   FindFileAnimation& animation_;
+  bool dropMessages_ = false;
 };

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Quarrix's tool-bar pictures and program icon as PNG files.
 
 The PNGs sit beside this script and are checked in, so a build needs neither

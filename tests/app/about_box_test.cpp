@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: its fixed placeholder contents, and the keys that close it.
 #include <QFrame>
 #include <QLabel>
@@ -68,6 +69,20 @@ class TestAboutBox : public QObject {
     QCOMPARE(openAfterKey, !closes);
     QCOMPARE(AboutBox->result(), int(QDialog::Accepted));
     QVERIFY(!AboutBox->isVisible());
+  }
+
+  // A fixed dialog has no minimised state: a window manager that minimises
+  // it anyway would hide the modal box together with the frame behind it.
+  void minimisingTheBoxBringsItBack() {
+    RunningFrame running;
+    bool back = false;
+    QTimer::singleShot(0, [&] {
+      AboutBox->showMinimized();
+      back = QTest::qWaitFor([] { return !AboutBox->isMinimized() && AboutBox->isVisible(); });
+      AboutBox->OKButton->click();
+    });
+    running.Frame.HelpAbout1->trigger();
+    QVERIFY(back);
   }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a Qt Test class under the program's own application object, so the
 // tests see the title, icon and error display that the program has.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install puts the program, its icon and its desktop entry where a
 # desktop finds them, and the entry names the program and icon installed.
 # Usage: install_test.sh BUILD_DIR

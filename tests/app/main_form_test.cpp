@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main frame: its commands as the user meets them in the menu, the tool
 // bar and the status bar, the numbering of new search windows, and the
 // clipboard commands over the controls of a search window.
@@ -38,7 +39,7 @@ QStringList ItemsOf(const QMenu& menu) {
 
 void FillPane(ResultPane& pane, const QStringList& lines) {
   for (const QString& line : lines)
-    pane.AppendLine(line.toStdString(), pane.DefaultAttributes(), quarrix::LineRole::Result);
+    pane.AppendLine(line.toStdString(), pane.DefaultAttributes(), quarrix::LineKind::FileLine);
   pane.CatchUp();
 }
 
@@ -271,7 +272,9 @@ class TestMainForm : public QObject {
     QCOMPARE(frame.EditPaste1->isEnabled(), paste);
   }
 
-  void copyTakesThePaneSelectionAndCutAndPasteLeaveThePaneAlone() {
+  // The pane is read-only: Cut copies its selection and takes nothing out,
+  // Paste puts nothing in.
+  void copyAndCutTakeThePaneSelectionAndLeaveThePaneAlone() {
     RunningFrame running;
     Tfrm_dax* window = running.OpenWindow();
     ResultPane& pane = *window->RichEditSearch;
@@ -291,6 +294,7 @@ class TestMainForm : public QObject {
     QCOMPARE(pane.toPlainText(), before);
     QVERIFY(frame.EditCut1->isEnabled());
     frame.EditCut1->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/data"));
     QCOMPARE(pane.toPlainText(), before);
   }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the program: Exit ends the message loop and start-up returns 0,
 // promptly even while searches run, with every worker ended and no thread
 // left behind.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the smoke test on a real X server: the one in DISPLAY, or else an Xvfb
 # started here for the length of the run. Then checks that the program file
 # itself starts and shows its frame there.

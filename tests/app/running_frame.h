@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main frame and its About box as start-up makes them, shown and active.
 #include <QMdiArea>

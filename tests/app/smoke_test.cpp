@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Smoke test on a real X server: the program's start-up, driven as a user
 // would drive it. It opens two search windows with Ctrl+N, runs a text search
 // in each, tiles them, rests the pointer on the New button, takes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its title rule, version, icon, how it reads hints,
 // and what becomes of an error that escapes an event handler.
 #include <QAction>

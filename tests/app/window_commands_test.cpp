@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Window commands: tiling in bands, minimising, lining up the minimised
 // windows, and the list of open windows at the end of the Window menu.
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 
 #include "app_test_main.h"
 #include "running_frame.h"
+#include "ui/result_pane.h"
 
 namespace {
 
@@ -39,44 +42,122 @@ class TestWindowCommands : public QObject {
   Q_OBJECT
 
  private slots:
-  // Windows are at least 551 x 177, so the frame holds three bands across
-  // and two side by side.
+  // Windows are at least 551 x 177. Where that many bands do not fit, the
+  // window in front keeps a band of its own and the others share the rest.
   void tilingPutsWindowsInBandsWithoutOverlap_data() {
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<int>("count");
-    QTest::newRow("horizontal, 2") << true << 2;
-    QTest::newRow("horizontal, 3") << true << 3;
-    QTest::newRow("vertical, 2") << false << 2;
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("bandCount");
+    const QSize usual(1200, 800);
+    QTest::newRow("horizontal, 2") << true << 2 << usual << 2;
+    QTest::newRow("horizontal, 3") << true << 3 << usual << 3;
+    QTest::newRow("vertical, 2") << false << 2 << usual << 2;
+    QTest::newRow("vertical, 3 in a wide frame") << false << 3 << QSize(1600, 1000) << 2;
+    QTest::newRow("horizontal, 5") << true << 5 << usual << 4;
+    QTest::newRow("vertical, 7") << false << 7 << usual << 2;
   }
   void tilingPutsWindowsInBandsWithoutOverlap() {
     QFETCH(bool, horizontal);
     QFETCH(int, count);
+    QFETCH(QSize, frameSize);
+    QFETCH(int, bandCount);
     RunningFrame running;
+    running.Frame.resize(frameSize);
     for (int i = 0; i < count; ++i) running.OpenWindow();
     Tfrm_dax* active = running.Active();
     TMainForm& frame = running.Frame;
     (horizontal ? frame.WindowTileHorizontal1 : frame.WindowTileVertical1)->trigger();
 
     const QRect area = frame.MdiArea->viewport()->rect();
-    const QList<QRect> bands = GeometriesOf(frame.SearchWindows());
-    QVERIFY(!AnyOverlap(bands));
+    const QList<QRect> tiles = GeometriesOf(frame.SearchWindows());
+    QVERIFY(!AnyOverlap(tiles));
     int covered = 0;
-    for (const QRect& band : bands) {
-      QVERIFY(area.contains(band));
-      if (horizontal) {
-        QCOMPARE(band.left(), area.left());
-        QCOMPARE(band.width(), area.width());
-        covered += band.height();
-      } else {
-        QCOMPARE(band.top(), area.top());
-        QCOMPARE(band.height(), area.height());
-        covered += band.width();
-      }
+    QSet<int> bandStarts;
+    for (const QRect& tile : tiles) {
+      QVERIFY2(area.contains(tile), qPrintable(QString("%1,%2 %3x%4").arg(tile.x()).arg(tile.y())
+                                                   .arg(tile.width()).arg(tile.height())));
+      QVERIFY(tile.width() >= 551 && tile.height() >= 177);
+      covered += tile.width() * tile.height();
+      bandStarts << (horizontal ? tile.top() : tile.left());
     }
-    QCOMPARE(covered, horizontal ? area.height() : area.width());
-    // The window that was in front gets the first band, and stays active.
-    QCOMPARE(ChildOf(active)->pos(), area.topLeft());
+    QCOMPARE(covered, area.width() * area.height());
+    QCOMPARE(bandStarts.size(), bandCount);
+    // The window that was in front gets the first place, the whole of the
+    // first band while there are windows enough to share the others, and
+    // stays active.
+    const QRect first = ChildOf(active)->geometry();
+    QCOMPARE(first.topLeft(), area.topLeft());
+    if (count < 2 * bandCount)
+      QCOMPARE(horizontal ? first.width() : first.height(),
+               horizontal ? area.width() : area.height());
     QCOMPARE(running.Active(), active);
+  }
+
+  // Too many windows for their smallest size even in shared bands: they
+  // overlap, but each stays whole inside the frame.
+  void crowdedTilingKeepsEveryWindowInside() {
+    RunningFrame running;
+    for (int i = 0; i < 12; ++i) running.OpenWindow();
+    running.Frame.WindowTileVertical1->trigger();
+    const QRect area = running.Frame.MdiArea->viewport()->rect();
+    for (const QRect& tile : GeometriesOf(running.Frame.SearchWindows())) {
+      QVERIFY(area.contains(tile));
+      QVERIFY(tile.width() >= 551 && tile.height() >= 177);
+    }
+  }
+
+  void cascadeKeepsEveryPaneReadable_data() {
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("tiledFirst");
+    QTest::newRow("three") << QSize(1600, 1000) << 3 << false;
+    QTest::newRow("six after tiling them small") << QSize(1200, 800) << 6 << true;
+    QTest::newRow("more than the steps hold") << QSize(1000, 700) << 14 << false;
+    QTest::newRow("frame smaller than a window") << QSize(700, 400) << 2 << false;
+  }
+  void cascadeKeepsEveryPaneReadable() {
+    QFETCH(QSize, frameSize);
+    QFETCH(int, count);
+    QFETCH(bool, tiledFirst);
+    RunningFrame running;
+    TMainForm& frame = running.Frame;
+    frame.resize(frameSize);
+    for (int i = 0; i < count; ++i) running.OpenWindow();
+    Tfrm_dax* active = running.Active();
+    if (tiledFirst) frame.WindowTileHorizontal1->trigger();
+    frame.WindowCascade1->trigger();
+
+    const QRect area = frame.MdiArea->viewport()->rect();
+    const QSize readable = QSize(644, 421).boundedTo(area.size()).expandedTo(QSize(551, 177));
+    const QList<QMdiSubWindow*> backToFront = frame.MdiArea->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(backToFront.last(), ChildOf(active));
+    QCOMPARE(running.Active(), active);
+    const int step = backToFront.first()->widget()->y();
+    QPoint expected = area.topLeft();
+    for (QMdiSubWindow* window : backToFront) {
+      const QRect geometry = window->geometry();
+      if (geometry.topLeft() != expected) expected = area.topLeft();  // started again
+      QCOMPARE(geometry.topLeft(), expected);
+      QVERIFY(geometry.width() >= readable.width() && geometry.height() >= readable.height());
+      if (area.height() >= 421) {
+        QVERIFY(area.contains(geometry));
+        QVERIFY(qobject_cast<Tfrm_dax*>(window->widget())->RichEditSearch->height() > 150);
+      }
+      expected += QPoint(step, step);
+    }
+  }
+
+  // A window the user made larger keeps its size where it fits.
+  void cascadeKeepsALargerWindowsOwnSize() {
+    RunningFrame running;
+    running.Frame.resize(1600, 1000);
+    Tfrm_dax* large = running.OpenWindow();
+    running.OpenWindow();
+    ChildOf(large)->resize(900, 600);
+    running.Frame.WindowCascade1->trigger();
+    QCOMPARE(ChildOf(large)->size(), QSize(900, 600));
+    QCOMPARE(ChildOf(running.Active())->size(), QSize(644, 421));
   }
 
   void minimizeAllThenArrangeAllLinesUpTheMinimisedWindows() {

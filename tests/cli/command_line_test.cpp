@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, parsed in-process: every accepted form and every
 // rejected one in a table.
 #include "cli/command_line.h"
@@ -14,24 +15,27 @@ struct AcceptedCase {
   std::string FileSpec;
   std::string SearchText;
   bool SubDirs;
-  bool Quiet;
   ColorChoice Color;
 };
 
 TEST(CommandLine, OperandsAndFlagsInEveryOrder) {
   const std::vector<AcceptedCase> cases = {
-      {{"*.h"}, "*.h", "", false, false, ColorChoice::Auto},
-      {{"-s", "src/*.c", "two  words "}, "src/*.c", "two  words ", true, false, ColorChoice::Auto},
-      {{"src/*.c", "needle", "-s", "--quiet-status"}, "src/*.c", "needle", true, true,
-       ColorChoice::Auto},
-      {{"-qs", "x"}, "x", "", true, true, ColorChoice::Auto},
-      {{"--subdirs", "x", ""}, "x", "", true, false, ColorChoice::Auto},
-      {{"--", "-s", "--from"}, "-s", "--from", false, false, ColorChoice::Auto},
-      {{"x", "--", "-q"}, "x", "-q", false, false, ColorChoice::Auto},
-      {{"-", "-"}, "-", "-", false, false, ColorChoice::Auto},
-      {{"--color=never", "x"}, "x", "", false, false, ColorChoice::Never},
-      {{"--colour=always", "x"}, "x", "", false, false, ColorChoice::Always},
-      {{"--color=always", "--color", "x"}, "x", "", false, false, ColorChoice::Auto},
+      {{"*.h"}, "*.h", "", false, ColorChoice::Auto},
+      {{"-r", "src/*.c", "two  words "}, "src/*.c", "two  words ", true, ColorChoice::Auto},
+      {{"src/*.c", "needle", "-s"}, "src/*.c", "needle", true, ColorChoice::Auto},
+      {{"--subdirs", "x", ""}, "x", "", true, ColorChoice::Auto},
+      {{"x", "--subfolders"}, "x", "", true, ColorChoice::Auto},
+      {{"--recursive", "x"}, "x", "", true, ColorChoice::Auto},
+      {{"--rec", "x"}, "x", "", true, ColorChoice::Auto},
+      {{"--sub", "x"}, "x", "", true, ColorChoice::Auto},  // two names of one option
+      {{"--", "-s", "--from"}, "-s", "--from", false, ColorChoice::Auto},
+      {{"x", "--", "-q"}, "x", "-q", false, ColorChoice::Auto},
+      {{"-", "-"}, "-", "-", false, ColorChoice::Auto},
+      {{"-i", "x", "--ignore-case"}, "x", "", false, ColorChoice::Auto},
+      {{"--color=never", "x"}, "x", "", false, ColorChoice::Never},
+      {{"--colour=always", "x"}, "x", "", false, ColorChoice::Always},
+      {{"--col=always", "x"}, "x", "", false, ColorChoice::Always},
+      {{"--color=always", "--color", "x"}, "x", "", false, ColorChoice::Auto},
   };
   for (const AcceptedCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -39,36 +43,102 @@ TEST(CommandLine, OperandsAndFlagsInEveryOrder) {
     EXPECT_EQ(parsed.Criteria.FileSpec, c.FileSpec);
     EXPECT_EQ(parsed.Criteria.SearchText, c.SearchText);
     EXPECT_EQ(parsed.Criteria.SearchSubDirs, c.SubDirs);
-    EXPECT_EQ(parsed.QuietStatus, c.Quiet);
     EXPECT_EQ(parsed.Color, c.Color);
     EXPECT_FALSE(parsed.Criteria.UseDateTime);
     EXPECT_FALSE(parsed.ShowHelp || parsed.ShowVersion);
+    EXPECT_FALSE(parsed.Quiet || parsed.NoProgress || parsed.NoMessages);
+  }
+}
+
+// How the output looks, and which flags set it.
+TEST(CommandLine, OutputChoices) {
+  struct Case {
+    std::vector<std::string> Args;
+    OutputFormat Format;
+    bool FilesWithMatches, Null, Quiet, NoProgress, NoMessages;
+    TimeStyle Times;
+  };
+  const auto window = OutputFormat::Window, grep = OutputFormat::Grep;
+  const auto locale = TimeStyle::Locale, iso = TimeStyle::Iso;
+  const std::vector<Case> cases = {
+      {{"x", "t"}, window, false, false, false, false, false, locale},
+      {{"--format=grep", "x", "t"}, grep, false, false, false, false, false, locale},
+      {{"--format", "window", "x"}, window, false, false, false, false, false, locale},
+      {{"--form=grep", "x", "t"}, grep, false, false, false, false, false, locale},
+      {{"-l", "x", "t"}, window, true, false, false, false, false, locale},
+      {{"--files-with-matches", "-0", "x", "t"}, window, true, true, false, false, false, locale},
+      {{"-rl0", "x", "t"}, window, true, true, false, false, false, locale},
+      {{"--null", "x"}, window, false, true, false, false, false, locale},  // a listing's paths
+      {{"-0", "--format=grep", "x", "t"}, grep, false, true, false, false, false, locale},
+      {{"-q", "x", "t"}, window, false, false, true, false, false, locale},
+      {{"--quiet", "x"}, window, false, false, true, false, false, locale},
+      {{"--silent", "x"}, window, false, false, true, false, false, locale},
+      {{"-qs", "x"}, window, false, false, true, false, false, locale},
+      {{"--no-progress", "x"}, window, false, false, false, true, false, locale},
+      {{"--quiet-status", "x"}, window, false, false, false, true, false, locale},
+      {{"--no-m", "x"}, window, false, false, false, false, true, locale},
+      {{"--time-style=iso", "x"}, window, false, false, false, false, false, iso},
+      {{"--time-style", "locale", "x"}, window, false, false, false, false, false, locale},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const CommandLine parsed = ParseCommandLine(c.Args);
+    EXPECT_EQ(parsed.Format, c.Format);
+    EXPECT_EQ(parsed.FilesWithMatches, c.FilesWithMatches);
+    EXPECT_EQ(parsed.NullAfterPaths, c.Null);
+    EXPECT_EQ(parsed.Quiet, c.Quiet);
+    EXPECT_EQ(parsed.NoProgress, c.NoProgress);
+    EXPECT_EQ(parsed.NoMessages, c.NoMessages);
+    EXPECT_EQ(parsed.Times, c.Times);
   }
 }
 
 TEST(CommandLine, HelpAndVersionNeedNoOperands) {
   EXPECT_TRUE(ParseCommandLine({"-h"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"x", "--help"}).ShowHelp);
+  EXPECT_TRUE(ParseCommandLine({"--he"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"--version"}).ShowVersion);
 }
 
-TEST(CommandLine, RejectsMalformedLines) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"-s"},
-      {"a", "b", "c"},
-      {"-x", "a"},
-      {"-sx", "a"},
-      {"--bogus", "a"},
-      {"--sub", "a"},
-      {"--subdirs=yes", "a"},
-      {"--color=sometimes", "a"},
-      {"a", "--from"},
-      {"a", "--to"},
+// Each malformed line with the message GNU getopt gives for it.
+TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Message;
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    EXPECT_THROW(ParseCommandLine(args), UsageError);
+  const std::vector<Case> cases = {
+      {{}, "missing file specification"},
+      {{"-s"}, "missing file specification"},
+      {{"a", "b", "c"},
+       "too many arguments, starting at 'c' (quote a FILESPEC with wildcards, and a TEXT with "
+       "blanks)"},
+      {{"-x", "a"}, "invalid option -- 'x'"},
+      {{"-sx", "a"}, "invalid option -- 'x'"},
+      {{"--quiet", "-xr", "a"}, "invalid option -- 'x'"},
+      {{"--bogus", "a"}, "unrecognized option '--bogus'"},
+      {{"--bogus=1", "a"}, "unrecognized option '--bogus=1'"},
+      {{"--qui", "a"}, "option '--qui' is ambiguous; possibilities: '--quiet' '--quiet-status'"},
+      {{"--n", "a"},
+       "option '--n' is ambiguous; possibilities: '--no-progress' '--no-messages' '--null'"},
+      {{"--subdirs=yes", "a"}, "option '--subdirs' doesn't allow an argument"},
+      {{"--rec=yes", "a"}, "option '--recursive' doesn't allow an argument"},
+      {{"-q", "--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"a", "--from"}, "option '--from' requires an argument"},
+      {{"a", "--fr"}, "option '--from' requires an argument"},
+      {{"a", "--to"}, "option '--to' requires an argument"},
+      {{"--color=sometimes", "a"}, "invalid argument 'sometimes' for --color (use auto, always or never)"},
+      {{"--format=xml", "a"}, "invalid argument 'xml' for --format (use window or grep)"},
+      {{"--time-style=long", "a"}, "invalid argument 'long' for --time-style (use locale or iso)"},
+      {{"-0", "a", "text"}, "option '--null' needs -l or --format=grep in a text search"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    try {
+      ParseCommandLine(c.Args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), c.Message);
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find against GNU grep and find on a generated tree that keeps
 // clear of where they differ by design (carriage returns, Ctrl-Z, NUL,
 // lines over 599 characters, hidden folders): the same files, the same

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C and a reader that goes away, on runs long enough to be cut short.
 // The test reads no output until the signal has been taken, so the program
-// is held in mid-run by its full pipe: no timing is involved.
+// is held in mid-run by its full pipe or terminal: no timing is involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "tests/cli/program_run.h"
@@ -10,6 +12,8 @@
 
 namespace quarrix::testing {
 namespace {
+
+constexpr std::string_view kCtrlC = "\003";
 
 std::string MatchingLines(int count) {
   std::string text;
@@ -19,6 +23,24 @@ std::string MatchingLines(int count) {
 
 bool EndsWith(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// A shell that runs the program and then reports the status it saw; its
+// trap keeps it alive through the Ctrl+C that the terminal sends it too.
+std::vector<std::string> InReportingShell(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"bash", "-c",
+                                      "trap 'echo trapped' INT; \"$0\" \"$@\"; echo \"status=$?\"",
+                                      FindProgram()};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// No progress line is left on the screen: every drawing starts with a clear,
+// so after the last clear there is no status text.
+void ExpectProgressLineErased(const std::string& screen) {
+  const std::size_t lastClear = screen.rfind("\r\033[K");
+  ASSERT_NE(lastClear, std::string::npos) << "no progress line was ever drawn";
+  EXPECT_EQ(screen.find("Scanning", lastClear), std::string::npos) << screen.substr(lastClear);
 }
 
 // Many folders with a few matches each: far more output than a pipe holds.
@@ -31,22 +53,21 @@ class ManyFolders : public ::testing::Test {
   TempTree tree_;
 };
 
-// One file whose every line matches: a file read to its end would print
-// megabytes.
+// One file whose every line matches, in a subfolder so that a progress line
+// names it: a file read to its end would print megabytes.
 class OneLargeFile : public ::testing::Test {
  protected:
-  void SetUp() override { tree_.AddFile("big.txt", MatchingLines(400000)); }
+  void SetUp() override { tree_.AddFile("sub/big.txt", MatchingLines(400000)); }
   TempTree tree_;
 };
 
-TEST_F(ManyFolders, OneInterruptStopsTheRunLikeEsc) {
-  RunningProgram program({{"-s", tree_.Path("*.txt"), "MATCH"}});
+TEST_F(ManyFolders, OneInterruptStopsTheRunPrintsTheSummaryAndEndsBySigint) {
+  RunningProgram program({{"-r", tree_.Path("*.txt"), "MATCH"}});
   ASSERT_FALSE(program.ReadOutput(1).empty());
   program.SendSignal(SIGINT);
   const ProgramOutcome run = program.Finish();
 
-  EXPECT_EQ(run.Signal, 0);
-  EXPECT_EQ(run.ExitCode, 0);  // it had found something
+  EXPECT_EQ(run.Signal, SIGINT) << "exit code " << run.ExitCode;
   EXPECT_EQ(run.Err, "");
   const std::vector<std::string> lines = run.OutLines();
   ASSERT_GE(lines.size(), 2u);
@@ -62,8 +83,8 @@ TEST_F(ManyFolders, OneInterruptStopsTheRunLikeEsc) {
   EXPECT_EQ(count("  File : "), examined);
 }
 
-TEST_F(OneLargeFile, ASecondInterruptEndsTheRunAtOnceAndTheProgramBySigint) {
-  RunningProgram program({{tree_.Path("big.txt"), "match"}});
+TEST_F(OneLargeFile, ASecondInterruptEndsTheProgramAtOnce) {
+  RunningProgram program({{tree_.Path("sub/big.txt"), "match"}});
   ASSERT_FALSE(program.ReadOutput(1).empty());
   program.SendSignal(SIGINT);
   program.SendSignal(SIGINT);
@@ -71,14 +92,15 @@ TEST_F(OneLargeFile, ASecondInterruptEndsTheRunAtOnceAndTheProgramBySigint) {
 
   EXPECT_EQ(run.Signal, SIGINT);
   EXPECT_EQ(run.Err, "");
-  EXPECT_TRUE(EndsWith(run.Out, "\nProcess halted by user\nFound 1 file(s)\n")) << run.Out.substr(run.Out.size() - 200);
-  // The whole file would give about nine megabytes.
+  // Not even the file under way is finished: the whole of it would give
+  // about nine megabytes, and its summary.
   EXPECT_LT(run.Out.size(), 1'000'000u);
+  EXPECT_EQ(run.Out.find("Found "), std::string::npos);
 }
 
 TEST_F(OneLargeFile, AReaderThatGoesAwayEndsTheProgramQuietly) {
   for (const bool callerIgnoresSigpipe : {false, true}) {
-    ProgramSetup setup{{tree_.Path("big.txt"), "match"}};
+    ProgramSetup setup{{tree_.Path("sub/big.txt"), "match"}};
     setup.IgnoreSigpipe = callerIgnoresSigpipe;
     RunningProgram program(setup);
     ASSERT_FALSE(program.ReadOutput(1).empty());
@@ -87,6 +109,44 @@ TEST_F(OneLargeFile, AReaderThatGoesAwayEndsTheProgramQuietly) {
     EXPECT_EQ(run.Signal, SIGPIPE) << "exit code " << run.ExitCode;
     EXPECT_EQ(run.Err, "");
   }
+}
+
+TEST_F(ManyFolders, CtrlCOnATerminalGivesTheSummaryAndAShellSeesStatus130) {
+  const std::vector<std::string> args = {"-r", "--color=never", tree_.Path("*.txt"), "MATCH"};
+  TerminalProgram shell(InReportingShell(args), {});
+  ASSERT_NE(shell.ReadUntil("match").find("match"), std::string::npos);
+  shell.Type(kCtrlC);
+  const ProgramOutcome run = shell.Finish();
+
+  EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos);
+  EXPECT_TRUE(EndsWith(run.Out, "trapped\nstatus=130\n")) << run.Out.substr(run.Out.size() - 200);
+  ExpectProgressLineErased(run.Out);
+
+  // Without a trap the shell ends with the program, so a script goes no further.
+  TerminalProgram script({"bash", "-c", "\"$0\" \"$@\"; echo went on", FindProgram(), "-r",
+                          tree_.Path("*.txt"), "MATCH"},
+                         {});
+  ASSERT_NE(script.ReadUntil("match").find("match"), std::string::npos);
+  script.Type(kCtrlC);
+  const ProgramOutcome stopped = script.Finish();
+  EXPECT_EQ(stopped.Signal, SIGINT);
+  EXPECT_EQ(stopped.Out.find("went on"), std::string::npos);
+}
+
+TEST_F(OneLargeFile, CtrlCTwiceOnATerminalEndsTheProgramAtOnce) {
+  TerminalProgram shell(InReportingShell({"-r", "--color=never", tree_.Path("*.txt"), "match"}), {});
+  ASSERT_NE(shell.ReadUntil("match").find("match"), std::string::npos);
+  shell.Type(kCtrlC);
+  // The terminal echoes ^C once it has sent the signal.
+  ASSERT_NE(shell.ReadUntil("^C").find("^C"), std::string::npos);
+  AwaitSignalTaken(shell.Child(), SIGINT);
+  shell.Type(kCtrlC);
+  const ProgramOutcome run = shell.Finish();
+
+  EXPECT_TRUE(EndsWith(run.Out, "trapped\nstatus=130\n")) << run.Out.substr(run.Out.size() - 200);
+  EXPECT_LT(run.Out.size(), 1'000'000u);
+  EXPECT_EQ(run.Out.find("Found "), std::string::npos);
+  ExpectProgressLineErased(run.Out);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours and the escaping of control characters, in-process.
 #include "cli/line_style.h"
 
@@ -6,25 +7,19 @@
 namespace quarrix {
 namespace {
 
-TEST(LineStyle, PaneColoursBecomeAnsiColoursAndLargerLinesBold) {
+TEST(LineStyle, EachKindOfLineTakesTheWindowsColourAsATerminalHasIt) {
   struct Case {
-    TextAttributes Attributes;
-    std::string Expected;
+    LineKind Kind;
+    std::string_view Expected;
   };
   const std::vector<Case> cases = {
-      {{clBlack, 8}, ""},
-      {{clBlack, 10}, "\033[1m"},
-      {{clRed, 8}, "\033[31m"},
-      {{clRed, 10}, "\033[1;31m"},
-      {{clBlue, 8}, "\033[34m"},
-      {{clNavy, 8}, "\033[2;34m"},
-      {{clBlack, 6}, ""},
-      {{PaneColor{1, 2, 3}, 8}, ""},
+      {LineKind::DirectoryHeader, "\033[31m"}, {LineKind::FileLine, "\033[1m"},
+      {LineKind::FrameBegin, "\033[2;34m"},    {LineKind::ContextLine, ""},
+      {LineKind::MatchLine, "\033[34m"},       {LineKind::FrameEnd, "\033[2;34m"},
+      {LineKind::Summary, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ColorSequence(c.Attributes, 8), c.Expected)
-        << int(c.Attributes.Color.Red) << "," << int(c.Attributes.Color.Blue) << " size "
-        << c.Attributes.Size;
+    EXPECT_EQ(ColorSequence(c.Kind), c.Expected) << static_cast<int>(c.Kind);
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find run as a process on small real trees: what it prints, in both
 // modes, with dates and colours, and the exit status of each outcome.
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/cli/program_run.h"
@@ -106,23 +108,169 @@ TEST_F(SmallTree, ExitStatusSaysWhetherAnythingWasFound) {
     std::vector<std::string> Args;
     int Status;
     std::string Out;
+    std::string Err;
   };
   const std::vector<Case> cases = {
-      {{Spec("*.txt")}, 0, ""},
-      {{Spec("*.txt"), "world"}, 0, ""},
-      {{Spec("*.none")}, 1, "Found 0 file(s)\n"},
-      {{Spec("missing/*.txt")}, 1, "Found 0 file(s)\n"},
+      {{Spec("*.txt")}, 0, "", ""},
+      {{Spec("*.txt"), "world"}, 0, "", ""},
+      {{Spec("*.none")}, 1, "Found 0 file(s)\n", ""},
       // Files were examined but none holds the text: nothing found.
-      {{Spec("*.txt"), "absent"}, 1, "Found 2 file(s)\n"},
+      {{Spec("*.txt"), "absent"}, 1, "Found 2 file(s)\n", ""},
+      // A start folder that is not there is an error, as in grep.
+      {{Spec("missing/*.txt")}, 2, "Found 0 file(s)\n",
+       "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
+      {{Spec("missing/*.txt"), "x"}, 2, "Found 0 file(s)\n",
+       "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
+      {{"--no-messages", Spec("missing/*.txt")}, 2, "Found 0 file(s)\n", ""},
+      // Quiet: nothing printed, the status alone.
+      {{"-q", Spec("*.txt"), "world"}, 0, "", ""},
+      {{"-q", Spec("*.txt"), "absent"}, 1, "", ""},
+      {{"-q", Spec("missing/*.txt")}, 2, "",
+       "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Args));
     const ProgramOutcome run = RunFind({c.Args});
     EXPECT_EQ(run.ExitCode, c.Status);
-    EXPECT_EQ(run.Err, "");
-    if (!c.Out.empty()) {
+    EXPECT_EQ(run.Err, c.Err);
+    if (!c.Out.empty() || c.Args.front() == "-q") {
       EXPECT_EQ(run.Out, c.Out);
     }
+  }
+}
+
+std::vector<std::string> SortedLines(const std::string& text, char end = '\n') {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line, end);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The forms for scripts, editors and xargs: paths as the folder was given.
+TEST_F(SmallTree, PathFormsNameEachFileAsTheFolderWasGiven) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string WorkingDir;
+    std::vector<std::string> Lines;  // sorted, as the file system's order varies
+    char End;
+  };
+  const std::string root = tree_.Root();
+  const std::vector<Case> cases = {
+      {{"-l", "-r", Spec("*.txt"), "hello"}, "", {root + "/notes.txt", root + "/sub/deep.txt"}, '\n'},
+      {{"-rl", "./*.txt", "hello"}, root, {"./notes.txt", "./sub/deep.txt"}, '\n'},
+      {{"-l", "*.txt", "hello"}, root, {"notes.txt"}, '\n'},
+      {{"-rl0", "sub/*", "HELLO"}, root, {"sub/deep.txt"}, '\0'},
+      // A listing: every listed entry, the folders that match the mask too
+      // (a hidden one is listed, but not entered).
+      {{"-r", "--format=grep", "./*"}, root, {"./.hidden", "./data.bin", "./notes.txt", "./readme.TXT", "./sub", "./sub/deep.txt"}, '\n'},
+      {{"-r0", "./*.txt"}, root, {"./notes.txt", "./readme.TXT", "./sub/deep.txt"}, '\0'},
+      {{"-l", "./*.txt"}, root, {"./notes.txt", "./readme.TXT"}, '\n'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunFind({c.Args, c.WorkingDir});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(SortedLines(run.Out, c.End), c.Lines);
+    ASSERT_FALSE(run.Out.empty());
+    EXPECT_EQ(run.Out.back(), c.End);
+  }
+}
+
+TEST_F(SmallTree, GrepFormShowsEachFrameLineWithPathAndNumber) {
+  tree_.AddFile("two.txt", "hello\nb\nc\nd\ne\nf\ng\nhello too\ni\n");
+  const ProgramOutcome run = RunFind({{"--format=grep", "two.txt", "HELLO"}, tree_.Root()});
+  EXPECT_EQ(run.ExitCode, 0);
+  // The second frame's lines before its match are the four read last: the
+  // first frame's match among them, now as context.
+  EXPECT_EQ(run.Out, Lines({"two.txt:1:hello", "two.txt-2-b", "two.txt-3-c", "two.txt-4-d",
+                            "two.txt-5-e", "--", "two.txt-1-hello", "two.txt-6-f", "two.txt-7-g",
+                            "two.txt:8:hello too", "two.txt-9-i"}));
+  // -0 puts a NUL where the path ends.
+  const ProgramOutcome nul = RunFind({{"-0", "--format=grep", "two.txt", "HELLO"}, tree_.Root()});
+  const std::string start("two.txt\0" "1:hello\ntwo.txt\0" "2-b\n", 28);
+  EXPECT_EQ(nul.Out.substr(0, start.size()), start);
+}
+
+TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) {
+  tree_.AddFile("a.txt", "x\n");
+  tree_.AddFile("b.txt", "a b.txt line\n");
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const std::vector<Case> cases = {
+      {{"a.txt", "b.txt"},
+       "quarrix-find: hint: FILESPEC and TEXT both name files, as when the shell expands an "
+       "unquoted mask; quote the mask: '*.txt'\n"},
+      {{"hello", "*.txt"},
+       "quarrix-find: hint: TEXT has a wildcard and FILESPEC none; the mask comes first: "
+       "quarrix-find '*.txt' 'hello'\n"},
+      {{"--no-messages", "hello", "*.txt"}, ""},
+      {{"*.txt", "hello"}, ""},
+      {{"a.txt", "hello"}, ""},
+      {{"a.txt"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunFind({c.Args, tree_.Root()});
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  // As given: a.txt searched for "b.txt".
+  EXPECT_EQ(RunFind({{"b.txt", "a.txt"}, tree_.Root()}).OutLines().back(), "Found 1 file(s)");
+}
+
+// Runs as "nobody", since root reads everything: a folder and a file that
+// cannot be opened are named on standard error, the rest of the output is as
+// ever, and the status says something went wrong.
+class LockedTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddFile("pub/a.txt", "hello\n");
+    tree_.AddFile("pub/secret.txt", "hello\n");
+    tree_.AddFile("pub/locked/b.txt", "hello\n");
+    for (const std::string folder : {"", "pub", "pub/locked"}) {
+      ASSERT_EQ(chmod(tree_.Path(folder).c_str(), 0755), 0);
+    }
+    tree_.MakeUnreadable("pub/secret.txt");
+    tree_.MakeUnreadable("pub/locked");
+  }
+
+  ProgramOutcome RunAsNobody(std::vector<std::string> args) {
+    ProgramSetup setup{std::move(args)};
+    setup.RunAs = AsNobody();
+    return RunFind(setup);
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(LockedTree, NamesWhatCannotBeOpenedAndExitsWithTwo) {
+  const std::string lockedFolder = "quarrix-find: " + tree_.Path("pub/locked") + ": Permission denied\n";
+  const std::string lockedFile = "quarrix-find: " + tree_.Path("pub/secret.txt") + ": Permission denied\n";
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;
+    std::string LastLine;
+  };
+  const std::vector<Case> cases = {
+      // A listing opens folders only.
+      {{"-r", tree_.Path("pub/*.txt")}, 2, lockedFolder, "Found 2 file(s)"},
+      {{"-r", tree_.Path("pub/*.txt"), "hello"}, 2, lockedFile + lockedFolder, "Found 2 file(s)"},
+      {{"-r", "--no-messages", tree_.Path("pub/*.txt"), "hello"}, 2, "", "Found 2 file(s)"},
+      {{"-rl", tree_.Path("pub/*.txt"), "hello"}, 2, lockedFile + lockedFolder, tree_.Path("pub/a.txt")},
+      // As in grep, a quiet run that finds something succeeds all the same.
+      {{"-rq", tree_.Path("pub/*.txt"), "hello"}, 0, "", ""},
+      {{"-rq", tree_.Path("pub/*.txt"), "absent"}, 2, lockedFile + lockedFolder, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunAsNobody(c.Args);
+    EXPECT_EQ(run.ExitCode, c.Status);
+    if (c.Status == 0) continue;  // the quiet run stops at its first result
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.OutLines().empty() ? "" : run.OutLines().back(), c.LastLine) << run.Out;
   }
 }
 
@@ -205,6 +353,14 @@ TEST(DateRange, ListsTheEntriesWithinBothInclusiveBounds) {
   EXPECT_NE(run.Out.find("  File : midnight.txt 1 Bytes, Date 03/05/21\n"), std::string::npos);
   EXPECT_NE(run.Out.find("  File : afternoon.txt 1 Bytes, Date 03/05/21 14:07:30\n"),
             std::string::npos);
+
+  // --time-style=iso gives the whole year, and the time also at midnight.
+  const ProgramOutcome iso =
+      RunFind({{"--time-style=iso", "--to", "2021-03-05 14:07:30", tree.Path("*.txt")}});
+  EXPECT_NE(iso.Out.find("  File : midnight.txt 1 Bytes, Date 2021-03-05 00:00:00\n"),
+            std::string::npos) << iso.Out;
+  EXPECT_NE(iso.Out.find("  File : afternoon.txt 1 Bytes, Date 2021-03-05 14:07:30\n"),
+            std::string::npos);
 }
 
 TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
@@ -236,11 +392,13 @@ TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
 
   const ProgramOutcome run = RunFind({{"--from", "2000-01-01", tree.Path("*.txt")}});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err.rfind("quarrix-find: ", 0), 0u) << run.Err;
+  // Named like any message about a file; no calendar holds such a year, so
+  // the conversion finds no month at all.
+  EXPECT_EQ(run.Err, "quarrix-find: " + tree.Path("far.txt") + ": Invalid month 0: must be 1 to 12\n");
   EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos) << run.Out;
 }
 
-TEST_F(SmallTree, ColoursFollowThePaneOnlyWhenAskedFor) {
+TEST_F(SmallTree, ColoursFollowTheKindOfLineOnlyWhenAskedFor) {
   const std::string red = "\033[31m", blue = "\033[34m", navy = "\033[2;34m";
   const std::string bold = "\033[1m", reset = "\033[0m";
   const std::string spec = Spec("sub/*.txt");
@@ -255,9 +413,14 @@ TEST_F(SmallTree, ColoursFollowThePaneOnlyWhenAskedFor) {
             std::string::npos)
       << search.Out;
   EXPECT_NE(search.Out.find(blue + "\t\thello from below" + reset + "\n" + navy + "\t--- END" +
-                            reset + "\n" + navy + "Found 1 file(s)" + reset + "\n"),
+                            reset + "\n" + "Found 1 file(s)\n"),
             std::string::npos)
       << search.Out;
+
+  // grep's form: the path as a file line, the text as its kind of line.
+  const ProgramOutcome grep = RunFind({{"--color=always", "--format=grep", spec, "HELLO"}});
+  EXPECT_EQ(grep.Out, bold + tree_.Path("sub/deep.txt") + reset + ":1:" + blue + "hello from below" +
+                          reset + "\n");
 
   // NO_COLOR only changes the automatic choice; into a pipe, auto means none.
   ProgramSetup forced{{"--color=always", spec}};
@@ -275,6 +438,7 @@ TEST_F(SmallTree, PassesNamesUnchangedIntoAPipe) {
   tree_.AddFile(hostile, "x");
   const ProgramOutcome run = RunFind({{Spec("bell*")}});
   EXPECT_NE(run.Out.find("  File : " + hostile + " 1 Bytes\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(RunFind({{"-l", Spec("bell*"), "X"}}).Out, tree_.Path(hostile) + "\n");
 }
 
 }  // namespace

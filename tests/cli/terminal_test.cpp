@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find on a pseudo-terminal: what a terminal receives must never
 // hold a control sequence that came from a file name or a file's line.
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ namespace {
 // clipboard; a CSI as an 8-bit C1 byte; a carriage return that hides text.
 const std::string kHostileName = "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b" "5n\rfake.txt";
 const std::string kHostileLine = "needle \033[8m hidden \033[0m\x9b" "31m";
+const std::string kEscapedName = "x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt";
+const std::string kEscapedLine = "needle \\x1b[8m hidden \\x1b[0m\\x9b31m";
 
 class HostileTree : public ::testing::Test {
  protected:
@@ -25,10 +28,12 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
     std::string Shows;
   };
   const std::vector<Case> cases = {
-      {{"-q", "--color=never", tree_.Path("x*")},
-       "  File : x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt "},
-      {{"-q", "--color=never", tree_.Path("x*"), "NEEDLE"},
-       "\t\tneedle \\x1b[8m hidden \\x1b[0m\\x9b31m\n"},
+      {{"--no-progress", "--color=never", tree_.Path("x*")}, "  File : " + kEscapedName + " "},
+      {{"--no-progress", "--color=never", tree_.Path("x*"), "NEEDLE"}, "\t\t" + kEscapedLine + "\n"},
+      {{"--no-progress", "--color=never", "-l", tree_.Path("x*"), "NEEDLE"},
+       tree_.Path(kEscapedName) + "\n"},
+      {{"--no-progress", "--color=never", "--format=grep", tree_.Path("x*"), "NEEDLE"},
+       tree_.Path(kEscapedName) + ":2:" + kEscapedLine + "\n"},
   };
   for (const Case& c : cases) {
     const ProgramOutcome run = RunFindOnTerminal({c.Args});
@@ -40,17 +45,17 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
 
 TEST_F(HostileTree, OnAUtf8TerminalC1ComesEncodedAndIsEscapedSo) {
   tree_.AddFile("y\xc2\x9b" "2J.txt", "");
-  ProgramSetup setup{{"-q", "--color=never", tree_.Path("y*")}};
+  ProgramSetup setup{{"--no-progress", "--color=never", tree_.Path("y*")}};
   setup.Environment = {"LC_ALL=C.UTF-8"};
   const ProgramOutcome run = RunFindOnTerminal(setup);
   EXPECT_NE(run.Out.find("  File : y\\xc2\\x9b2J.txt 0 Bytes\n"), std::string::npos) << run.Out;
 }
 
 TEST_F(HostileTree, ColourIsAutomaticOnATerminalUnlessNoColorIsSet) {
-  const ProgramOutcome colored = RunFindOnTerminal({{"-q", tree_.Path("x*")}});
+  const ProgramOutcome colored = RunFindOnTerminal({{"--no-progress", tree_.Path("x*")}});
   EXPECT_NE(colored.Out.find("\033[1m  File : "), std::string::npos) << colored.Out;
 
-  ProgramSetup setup{{"-q", tree_.Path("x*")}};
+  ProgramSetup setup{{"--no-progress", tree_.Path("x*")}};
   setup.Environment = {"NO_COLOR=1"};
   EXPECT_EQ(RunFindOnTerminal(setup).Out.find('\033'), std::string::npos);
 }
@@ -69,6 +74,41 @@ TEST(ProgressLine, NamesTheFolderUnderWayAndIsClearedAtTheEnd) {
   const std::size_t lastClear = run.Out.rfind("\r\033[K");
   ASSERT_NE(lastClear, std::string::npos);
   EXPECT_EQ(run.Out.find("Scanning", lastClear), std::string::npos) << run.Out;
+}
+
+// A pager such as less shares the terminal with standard error: a progress
+// line drawn there would scribble over its screen.
+TEST(ProgressLine, IsDrawnOnlyWhenStandardOutputFeedsNoOtherProgram) {
+  TempTree tree;
+  tree.AddFile("top/sub/b.txt", "b\n");
+  const std::string outFile = tree.AddFile("out.lst");
+  struct Case {
+    std::string Name;
+    std::vector<std::string> Options;
+    bool ToPipe;
+    std::string ToFile;
+    bool Drawn;
+  };
+  const std::vector<Case> cases = {
+      {"terminal", {}, false, "", true},
+      {"file", {}, false, outFile, true},
+      {"pipe", {}, true, "", false},
+      {"--no-progress", {"--no-progress"}, false, "", false},
+      {"quiet", {"-q"}, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProgramSetup setup{c.Options};
+    setup.Args.insert(setup.Args.end(), {"--color=never", "-r", tree.Path("top/*.txt")});
+    setup.StdoutToPipe = c.ToPipe;
+    setup.StdoutPath = c.ToFile;
+    const ProgramOutcome run = RunFindOnTerminal(setup);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.find("Scanning directory") != std::string::npos, c.Drawn) << run.Out;
+    if (c.ToPipe) {
+      EXPECT_NE(run.Piped.find("  File : b.txt 2 Bytes\n"), std::string::npos) << run.Piped;
+    }
+  }
 }
 
 }  // namespace

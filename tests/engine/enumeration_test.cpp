@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enumeration.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,8 +15,11 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/attributes.h"
+#include "engine/folder_entries.h"
+#include "engine/unique_fd.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
@@ -174,10 +179,89 @@ TEST_F(EnumerationTree, FindsNothingWithoutAnError) {
   }
 }
 
-TEST_F(EnumerationTree, UnreadableFolderYieldsNothing) {
-  tree_.AddFile("top/locked/inside.txt", "");
-  if (!tree_.MakeUnreadable("top/locked")) GTEST_SKIP() << "permission bits do not stop reads here";
-  EXPECT_TRUE(Enumerate(Top("locked/*"), faAnyFile).empty());
+// Reads through the system a few entries at a time, so that a folder takes
+// many reads, and fails read number failAt (from 1) as a failing disk would.
+class FailingReads : public FolderSource {
+ public:
+  explicit FailingReads(int failAt) : failAt_(failAt) {}
+  ssize_t ReadEntries(int folder, void* buffer, std::size_t) override {
+    if (++reads_ == failAt_) {
+      errno = EIO;
+      return -1;
+    }
+    return FolderSource::ReadEntries(folder, buffer, 96);
+  }
+  int Reads() const { return reads_; }
+
+ private:
+  int reads_ = 0;
+  int failAt_;
+};
+
+std::vector<std::string> NamesRead(FolderSource& source, const std::string& folderPath, int& error) {
+  const UniqueFd folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FolderEntries entries;
+  error = entries.Read(source, folder.Get());
+  std::vector<std::string> names;
+  std::size_t position = 0;
+  for (FolderEntry entry{}; entries.Next(position, entry);) names.emplace_back(entry.Name);
+  return names;
+}
+
+TEST_F(EnumerationTree, AReadErrorEndsTheEntriesWhereItHappened) {
+  FailingReads whole(0);
+  int error = -1;
+  const std::vector<std::string> all = NamesRead(whole, Top(""), error);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(all.size(), kEveryEntry.size());
+  ASSERT_GT(whole.Reads(), 3) << "the folder must take several reads";
+  for (int failAt = 1; failAt <= whole.Reads(); ++failAt) {
+    SCOPED_TRACE("failing read " + std::to_string(failAt));
+    FailingReads failing(failAt);
+    const std::vector<std::string> names = NamesRead(failing, Top(""), error);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(names, std::vector<std::string>(all.begin(), all.begin() + names.size()));
+    EXPECT_EQ(names.empty(), failAt == 1);
+    EXPECT_EQ(names.size() == all.size(), failAt == whole.Reads());  // only the end was lost
+  }
+}
+
+// The text search opens nothing that is not a regular file, and tells why a
+// link could not be followed; it learns both from the enumeration.
+TEST_F(EnumerationTree, TellsTheTextSearchWhatEachEntryIs) {
+  tree_.AddSymlink("top/loop_a", "loop_b");
+  tree_.AddSymlink("top/loop_b", "loop_a");
+  const auto inodeOf = [&](const char* name) {
+    struct stat status {};
+    EXPECT_EQ(stat(Top(name).c_str(), &status), 0) << name;
+    return static_cast<std::uint64_t>(status.st_ino);
+  };
+  const struct {
+    const char* name;
+    bool regular;
+    int targetError;
+    const char* inodeOf;  // the file whose inode the record carries, if any to check
+  } cases[] = {
+      {"plain.txt", true, 0, "plain.txt"},
+      {"link_to_file", true, 0, "plain.txt"},  // the target's, not the link's
+      {"dangling", false, ENOENT, nullptr},
+      {"loop_a", false, ELOOP, nullptr},
+      {"pipe", false, 0, "pipe"},
+      {"sub", false, 0, "sub"},
+      {"link_to_sub", false, 0, nullptr},
+  };
+  for (const EntryDetail detail : {EntryDetail::Full, EntryDetail::NameAndKind}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (detail == EntryDetail::Full ? ", full" : ", name and kind"));
+      TSearchRec record;
+      ASSERT_TRUE(EnumFirst(Top(c.name), faAnyFile, record, detail));
+      EXPECT_EQ(record.Regular, c.regular);
+      EXPECT_EQ(record.TargetError, c.targetError);
+      if (c.inodeOf != nullptr) {
+        EXPECT_EQ(record.Inode, inodeOf(c.inodeOf));
+      }
+    }
+  }
 }
 
 // A restored working folder even when an assertion returns early.

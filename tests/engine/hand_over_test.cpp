@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between a worker and its window's thread.
 #include <gtest/gtest.h>
 

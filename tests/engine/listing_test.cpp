@@ -1,15 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs in listing mode: headers, file lines, walk order, the date
 // range, and what stop and quit requests cut short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <ctime>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/date_time.h"
+#include "engine/folder_source.h"
 #include "tests/support/calendar.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
@@ -211,16 +215,37 @@ TEST(Listing, TwoRunsInARowEachWriteTheHeaderAndCountAfresh) {
   EXPECT_EQ(run.Port.Texts(), expected);
 }
 
+// Refuses to open one folder, as the system refuses a folder without read
+// permission to anybody but root.
+class RefusingFolders : public FolderSource {
+ public:
+  explicit RefusingFolders(std::string refused) : refused_(std::move(refused)) {}
+  int Open(int parent, const char* name, int flags) override {
+    if (refused_ == name) {
+      errno = EACCES;
+      return -1;
+    }
+    return FolderSource::Open(parent, name, flags);
+  }
+
+ private:
+  std::string refused_;
+};
+
 TEST(Listing, UnreadableFolderIsAnnouncedAndContributesNothing) {
   TempTree tree;
   tree.AddFile("u/locked/secret.txt", "s");
   tree.AddFile("u/open/fine.txt", "f");
-  if (!tree.MakeUnreadable("u/locked")) GTEST_SKIP() << "permissions do not stop this user";
+  RefusingFolders folders("locked");
+  std::vector<std::pair<std::string, int>> failures;
   RecordedWorker run;
+  run.Worker.Folders = &folders;
+  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
   run.Run(Listing(tree.Path("u/*.txt"), true));
   EXPECT_EQ(Announced(run).size(), 2u);
   EXPECT_EQ(run.Port.Texts().back(), "Found 1 file(s)");
   EXPECT_TRUE(run.Port.Errors.empty());
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("u/locked"), EACCES}}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/path_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace quarrix {
 namespace {
@@ -33,6 +35,12 @@ TEST(PathParts, SplitsAtTheLastSlashAndJoinsBackToThePath) {
     EXPECT_EQ(NamePart(c.path), c.name);
     EXPECT_EQ(DirectoryPart(c.path) + NamePart(c.path), c.path);
   }
+}
+
+TEST(PathParts, AFolderPathDropsTheTrailingSlashButNeverNamesNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "."}, {"/", "/"}, {"//", "/"}, {"/usr/", "/usr"}, {"rel/dir//", "rel/dir"}};
+  for (const auto& [directory, folder] : cases) EXPECT_EQ(FolderPath(directory), folder) << directory;
 }
 
 // Choosing a folder for a file specification keeps the specification's name

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/unique_fd.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/text_search_model.h"
 
@@ -29,6 +32,15 @@ Events Search(std::string_view bytes, std::string_view text, std::size_t blockSi
   RecordingTextSink sink;
   EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
   return sink.Events;
+}
+
+std::vector<std::uint64_t> LineNumbers(std::string_view bytes, std::string_view text,
+                                       std::size_t blockSize, std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+  TextSearch search(text, blockSize);
+  MemoryByteSource source(bytes, maxChunk);
+  RecordingTextSink sink;
+  search.SearchSource(source, sink);
+  return sink.LineNumbers;
 }
 
 template <std::size_t N>
@@ -142,17 +154,40 @@ TEST(TextSearch, FramesAreWhatTheLineByLineSearchWrites) {
   }
 }
 
-TEST(TextSearch, SearchFileRefusesWhatIsNotARegularFile) {
+// A line before a match may come from before the previous frame, so each
+// line's number is its own, not the match's minus its distance.
+TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
+  const std::string longLine = std::string(596, 'a') + "needle" + std::string(897, 'b') + "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
+  } cases[] = {
+      {"the ring's lines keep their numbers", NumberedLines(20, {7, 12}),
+       {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12}},
+      {"a long line counts one number a piece", longLine + "after needle\n", {0, 4, 1, 2, 3, 4, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint64_t> model;
+    ModelTextSearch(c.bytes, "needle", &model);
+    EXPECT_EQ(model, c.expected) << "model: " << c.name;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected) << c.name << ", block size " << blockSize;
+    }
+  }
+}
+
+TEST(TextSearch, SearchesAFileOpenedInItsFolder) {
   TempTree tree;
+  const std::string bytes = NumberedLines(30, {3, 25});
+  tree.AddFile("a.txt", bytes);
+  const UniqueFd folder(open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileByteSource file;
+  ASSERT_TRUE(file.Open(folder.Get(), "a.txt"));
+  EXPECT_EQ(file.Size(), bytes.size());
   TextSearch search("needle");
   RecordingTextSink sink;
-  EXPECT_EQ(search.SearchFile(tree.AddDir("folder needle"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_EQ(search.SearchFile(tree.AddFifo("pipe"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_EQ(search.SearchFile(tree.Path("missing"), sink), TextSearchOutcome::NotOpened);
-  EXPECT_TRUE(sink.Events.empty());
-
-  const std::string bytes = NumberedLines(30, {3, 25});
-  EXPECT_EQ(search.SearchFile(tree.AddFile("a.txt", bytes), sink), TextSearchOutcome::Searched);
+  EXPECT_EQ(search.SearchSource(file, sink), TextSearchOutcome::Searched);
   EXPECT_EQ(sink.Events, ModelTextSearch(bytes, "needle"));
 }
 
@@ -237,10 +272,13 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
       std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');
     }
     const std::string text = RandomText(random);
-    const Events expected = ModelTextSearch(bytes, text);
+    std::vector<std::uint64_t> expectedNumbers;
+    const Events expected = ModelTextSearch(bytes, text, &expectedNumbers);
     for (const std::size_t blockSize : kBlockSizes) {
       ASSERT_EQ(Search(bytes, text, blockSize), expected)
           << "round " << round << ", block size " << blockSize << ", text size " << text.size();
+      ASSERT_EQ(LineNumbers(bytes, text, blockSize), expectedNumbers)
+          << "round " << round << ", block size " << blockSize;
     }
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
   }

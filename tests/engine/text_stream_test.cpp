@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,17 +123,19 @@ TEST(FileByteSource, RefusesWhatIsNotARegularFile) {
   const struct {
     const char* name;
     std::string path;
+    int error;  // 0: it opened, but is no regular file
   } cases[] = {
       // Opening a FIFO without a writer would block for ever.
-      {"fifo", tree.AddFifo("pipe")},
-      {"folder", tree.AddDir("folder")},
-      {"missing file", tree.Path("missing.txt")},
-      {"file below a file", tree.Path("a.txt/b")},
-      {"empty path", ""},
+      {"fifo", tree.AddFifo("pipe"), 0},
+      {"folder", tree.AddDir("folder"), 0},
+      {"missing file", tree.Path("missing.txt"), ENOENT},
+      {"file below a file", tree.Path("a.txt/b"), ENOTDIR},
+      {"empty path", "", ENOENT},
   };
   for (const auto& c : cases) {
     FileByteSource file;
     EXPECT_FALSE(file.Open(c.path)) << c.name;
+    EXPECT_EQ(file.OpenError(), c.error) << c.name;
     char byte = 0;
     EXPECT_EQ(file.Read(&byte, 1), -1) << c.name;
   }

@@ -1,21 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's life: runs, stop and quit requests, the close handshake,
 // failures, several workers, and wakes that must never be lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/park_gate.h"
+#include "tests/support/fifo_writer.h"
+#include "tests/support/hung_call.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
 
+using testing::FifoWriter;
+using testing::OpenWatch;
 using testing::RecordedLine;
 using testing::RecordedWorker;
 using Lines = std::vector<std::string>;
@@ -64,6 +76,112 @@ TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
       "navy|Found 3 file(s)",
   };
   EXPECT_EQ(run.Port.StyledTexts(), expected);
+}
+
+// Each line tells what it is and which file or folder it names; every line
+// about one file shares one path, so that no line costs a copy of it.
+TEST(Worker, EveryLineCarriesItsKindAndOrigin) {
+  TempTree tree;
+  tree.AddFile("o/a/same.txt", "x\nneedle one\nneedle two\n");
+  const auto describe = [](const RecordedLine& line) {
+    const std::string path = line.Origin.Path ? *line.Origin.Path : "-";
+    return std::to_string(static_cast<int>(line.Kind)) + " " + path + ":" +
+           std::to_string(line.Origin.LineNumber);
+  };
+  const auto kind = [](LineKind k) { return std::to_string(static_cast<int>(k)) + " "; };
+
+  RecordedWorker listing;
+  listing.Run(Criteria(tree.Path("o/a/*.txt")));
+  Lines described;
+  for (const RecordedLine& line : listing.Port.Lines) described.push_back(describe(line));
+  EXPECT_EQ(described, (Lines{kind(LineKind::DirectoryHeader) + tree.Path("o/a") + ":0",
+                              kind(LineKind::FileLine) + tree.Path("o/a/same.txt") + ":0",
+                              kind(LineKind::Summary) + "-:0"}));
+
+  RecordedWorker search;
+  search.Run(Criteria(tree.Path("o/a/*.txt"), "needle"));
+  const std::string a = tree.Path("o/a/same.txt");
+  described.clear();
+  for (const RecordedLine& line : search.Port.Lines) described.push_back(describe(line));
+  EXPECT_EQ(described,
+            (Lines{kind(LineKind::FileLine) + a + ":0", kind(LineKind::FrameBegin) + a + ":2",
+                   kind(LineKind::ContextLine) + a + ":1", kind(LineKind::MatchLine) + a + ":2",
+                   kind(LineKind::MatchLine) + a + ":3", kind(LineKind::FrameEnd) + a + ":2",
+                   kind(LineKind::Summary) + "-:0"}));
+  for (std::size_t i = 1; i + 1 < search.Port.Lines.size(); ++i)
+    EXPECT_EQ(search.Port.Lines[i].Origin.Path, search.Port.Lines[0].Origin.Path) << i;
+}
+
+TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
+  TempTree tree;
+  tree.AddFile("f/ok.txt", "needle\n");
+  tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
+  tree.AddFifo("f/pipe.txt");                 // not a file to search: no failure
+  std::vector<std::pair<std::string, int>> failures;
+  RecordedWorker run;
+  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
+
+  run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
+
+  failures.clear();
+  run.Run(Criteria(tree.Path("missing/*.txt")));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("missing"), ENOENT}}));
+  EXPECT_EQ(run.Port.Texts().back(), "Found 0 file(s)");
+}
+
+// The text search opens only regular files, and learns what an entry is
+// before it opens anything: a FIFO's waiting writer keeps its data, and no
+// device is touched.
+TEST(Worker, OpensNothingButRegularFiles) {
+  TempTree tree;
+  tree.AddFile("s/plain.txt", "needle\n");
+  const std::string data(100000, 'x');  // more than a pipe holds
+  FifoWriter writer(tree.AddFifo("s/pipe.txt"), data);
+  tree.AddSymlink("s/pipe-link.txt", "pipe.txt");
+  tree.AddFifo("s/lonely.txt");
+  tree.AddCharDevice("s/null.txt", 1, 3);
+  tree.AddCharDevice("s/zero.txt", 1, 5);  // read, it would never end
+  tree.AddSymlink("s/zero-link.txt", "zero.txt");
+  tree.AddSocket("s/socket.txt");
+  tree.AddDir("s/folder.txt");
+  OpenWatch watch(tree.Path("s"));
+
+  RecordedWorker run;
+  run.Run(Criteria(tree.Path("s/*.txt"), "needle", false));
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"plain.txt"});
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.front(), "  File : plain.txt 7 Bytes");
+  EXPECT_EQ(texts.back(), "Found 9 file(s)");  // every entry examined counts
+  const std::string arrived = writer.Drain();
+  EXPECT_EQ(arrived.size(), data.size()) << "the writer's data must arrive whole";
+  EXPECT_TRUE(arrived == data);
+  EXPECT_EQ(writer.Error(), 0);
+}
+
+// A front end writing its results into a file names it, and the search
+// passes it over, under its own name and through a link alike, without
+// opening it.
+TEST(Worker, TheExcludedFileIsPassedOverUnopenedAndTold) {
+  TempTree tree;
+  tree.AddFile("x/a.txt", "needle\n");
+  const std::string out = tree.AddFile("x/out.txt", "needle\n");
+  tree.AddSymlink("x/out-link.txt", "out.txt");
+  struct stat status {};
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  OpenWatch watch(tree.Path("x"));
+
+  std::vector<std::string> passedOver;
+  RecordedWorker run;
+  run.Worker.ExcludedFile = FileIdentity{status.st_dev, status.st_ino};
+  run.Worker.OnExcludedFile = [&](const std::string& path) { passedOver.push_back(path); };
+  run.Run(Criteria(tree.Path("x/*.txt"), "needle", false));
+  std::sort(passedOver.begin(), passedOver.end());
+  EXPECT_EQ(passedOver, (Lines{tree.Path("x/out-link.txt"), out}));
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"a.txt"});
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.front(), "  File : a.txt 7 Bytes");
+  EXPECT_EQ(texts.back(), "Found 3 file(s)");
 }
 
 TEST(Worker, EscWhileIdleDoesNotStopTheNextRun) {
@@ -222,6 +340,27 @@ TEST(Worker, NoWakeIsLostAroundThePark) {
     closing.Worker.CloseFromWindow();  // must return: the worker never stays parked
     EXPECT_TRUE(closing.Worker.IsIdle());
   }
+}
+
+// A worker held in a call that does not come back (a hung mount): the close
+// gives up rather than hold its window for ever. The requests stay made, so
+// once the call returns the run ends at once, and a second close then
+// finishes without waiting.
+TEST(Worker, CloseGivesUpOnAHungWorkerAndFinishesOnceItReturns) {
+  TempTree tree;
+  testing::HungCall hung;
+  RecordedWorker run;
+  run.Worker.OnOpenFailure = [&](const std::string&, int) { hung.Enter(); };
+  ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("missing/*.txt"))));
+  run.Worker.Hand().ServeUntil([&] { return hung.Entered(); });
+
+  EXPECT_FALSE(run.Worker.CloseFromWindow(std::chrono::milliseconds(50)));
+  EXPECT_FALSE(run.Worker.IsIdle());
+  hung.Release();
+  run.Worker.Hand().ServeUntil([&] { return run.Worker.IsIdle(); });
+  EXPECT_TRUE(run.Worker.CloseFromWindow(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(run.Worker.Terminated());
+  EXPECT_EQ(run.Port.Texts(), (Lines{"Process halted by user", "Found 0 file(s)"}));
 }
 
 TEST(ParkGate, WakesRacingParksAreNeverLost) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast text search against the line-by-line model. The first three bytes
 // choose the search text's length, the block size and the size of the
 // source's reads; the search text follows, and the rest is the file.
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryByteSource source(file, maxChunk);
   RecordingTextSink sink;
   const TextSearchOutcome outcome = search.SearchSource(source, sink);
-  const std::vector<std::string> expected = ModelTextSearch(file, text);
-  if (outcome != TextSearchOutcome::Searched || sink.Events != expected) {
+  std::vector<std::uint64_t> expectedNumbers;
+  const std::vector<std::string> expected = ModelTextSearch(file, text, &expectedNumbers);
+  if (outcome != TextSearchOutcome::Searched || sink.Events != expected ||
+      sink.LineNumbers != expectedNumbers) {
     std::fprintf(stderr, "mismatch: block size %zu, reads of %zu, text of %zu bytes\n", blockSize,
                  maxChunk, text.size());
     Report("expected", expected);

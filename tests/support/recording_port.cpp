@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/recording_port.h"
 
 #include "engine/exception.h"
@@ -35,12 +36,13 @@ void RecordingPort::Clear() {
   Errors.clear();
 }
 
-void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes, LineRole role) {
-  if (role == LineRole::Result) {
+void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
+                               const LineOrigin& origin) {
+  if (IsResultLine(kind)) {
     if (resultLines_ >= Capacity) throw Exception("The result pane is full");
     ++resultLines_;
   }
-  Lines.push_back({std::string(text), attributes, role});
+  Lines.push_back({std::string(text), attributes, kind, origin});
   if (OnLine) OnLine(Lines.back());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window port for tests: keeps every line with its attributes, every
 // status text and error, and can refuse appends or run a hook on any call.
@@ -18,7 +19,8 @@ namespace quarrix::testing {
 struct RecordedLine {
   std::string Text;
   TextAttributes Attributes;
-  LineRole Role = LineRole::Result;
+  LineKind Kind = LineKind::FileLine;
+  LineOrigin Origin;
 };
 
 class RecordingPort : public WindowPort {
@@ -47,14 +49,13 @@ class RecordingPort : public WindowPort {
   std::vector<std::string> StyledTexts() const;
   void Clear();
 
-  void AppendLine(std::string_view text, const TextAttributes& attributes, LineRole role) override;
+  void AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
+                  const LineOrigin& origin) override;
   void ScrollCaretIntoView() override { ++Scrolls; }
-  void ScrollLineUp() override {}
   void ShowStatusText(std::string_view text) override;
   void SetAnimationActive(bool active) override { AnimationActive = active; }
   void SetBusyCursor(bool busy) override { BusyCursor = busy; }
   void ShowError(std::string_view message) override;
-  TextAttributes DefaultAttributes() override { return TextAttributes{}; }
 
  private:
   std::size_t resultLines_ = 0;

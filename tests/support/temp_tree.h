@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A throw-away folder tree for tests, benchmarks and fuzz runs.
 //
@@ -9,7 +10,8 @@
 // Relative paths are bytes like any file name (a newline or invalid UTF-8 is
 // fine). Every helper throws std::runtime_error naming the path and the cause
 // when the file system refuses. The destructor removes the whole tree, also
-// read-only or unreadable folders inside it, and never follows a link out.
+// read-only or unreadable folders inside it and folders deeper than any path
+// may reach, and never follows a link out.
 // Not copyable; not meant for use from several threads at once.
 #include <ctime>
 #include <string>
@@ -19,7 +21,8 @@ namespace quarrix {
 
 class TempTree {
  public:
-  TempTree();
+  // A fresh folder under `base`; under $TMPDIR (or /tmp) when it is empty.
+  explicit TempTree(const std::string& base = {});
   ~TempTree();
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
@@ -35,6 +38,10 @@ class TempTree {
   std::string AddDir(std::string_view relPath);
   std::string AddSymlink(std::string_view relPath, std::string_view target);
   std::string AddFifo(std::string_view relPath);
+  // A character device node (root only), such as /dev/zero's 1, 5.
+  std::string AddCharDevice(std::string_view relPath, unsigned major, unsigned minor);
+  // A Unix socket's file, left behind by a socket bound and closed.
+  std::string AddSocket(std::string_view relPath);
 
   // Sets the last-write time (seconds since the epoch) of an entry, not
   // following a link.

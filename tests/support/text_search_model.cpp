@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/text_search_model.h"
 
 #include <algorithm>
@@ -58,10 +59,16 @@ std::string DescribeFrameLine(std::string_view text, PaneColor color) {
   return name.append(" ").append(text);
 }
 
-std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText) {
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
+                                         std::vector<std::uint64_t>* lineNumbers) {
   const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
   const std::string needle = UpperCased(searchText);
   std::vector<std::string> events;
+  std::vector<std::uint64_t> numbers;
+  const auto record = [&](std::string event, std::uint64_t number) {
+    events.push_back(std::move(event));
+    numbers.push_back(number);
+  };
 
   std::size_t nextRead = 0;
   const auto readLine = [&](std::string& line) {
@@ -71,6 +78,7 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
   };
 
   std::array<std::string, kRingSlots> ring;
+  std::array<std::uint64_t, kRingSlots> ringNumbers{};
   std::size_t writePosition = 0;
   std::size_t filledSlots = 0;
   std::uint64_t lineCounter = 0;
@@ -80,31 +88,55 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
     ++lineCounter;
     const std::size_t current = writePosition;
     ring[current] = line;
+    ringNumbers[current] = lineCounter;
     writePosition = (writePosition + 1) % kRingSlots;
     filledSlots = std::min(filledSlots + 1, kRingSlots);
     // The scan tests the line with its line feed.
     if (!Contains(CString(line), needle)) continue;
 
     if (!fileLineWritten) {
-      events.emplace_back(kFileLineEvent);
+      record(std::string(kFileLineEvent), 0);
       fileLineWritten = true;
     }
-    events.push_back(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(lineCounter), clNavy));
+    const std::uint64_t matchLine = lineCounter;
+    record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine);
     for (std::size_t i = 0; i < kRingSlots; ++i) {
       const std::size_t slot = (writePosition + i) % kRingSlots;
       if (slot >= filledSlots) continue;  // not yet read from this file: shown as nothing
-      events.push_back(DescribeFrameLine("\t\t" + WithoutLineFeed(CString(ring[slot])),
-                                         slot == current ? clBlue : clBlack));
+      record(DescribeFrameLine("\t\t" + WithoutLineFeed(CString(ring[slot])),
+                               slot == current ? clBlue : clBlack),
+             ringNumbers[slot]);
     }
     for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
       ++lineCounter;
       const std::string text = WithoutLineFeed(CString(line));
-      events.push_back(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack));
+      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack), lineCounter);
     }
-    events.push_back(DescribeFrameLine("\t--- END", clNavy));
+    record(DescribeFrameLine("\t--- END", clNavy), matchLine);
   }
+  if (lineNumbers != nullptr) *lineNumbers = std::move(numbers);
   return events;
 }
+
+void RecordingTextSink::Record(std::string event, std::uint64_t lineNumber) {
+  Events.push_back(std::move(event));
+  LineNumbers.push_back(lineNumber);
+}
+
+void RecordingTextSink::FrameBegin(std::uint64_t matchLine) {
+  if (!fileLineRecorded_) {
+    Record(std::string(kFileLineEvent), 0);
+    fileLineRecorded_ = true;
+  }
+  matchLine_ = matchLine;
+  Record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine);
+}
+
+void RecordingTextSink::FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) {
+  Record(DescribeFrameLine("\t\t" + std::string(text), holdsText ? clBlue : clBlack), lineNumber);
+}
+
+void RecordingTextSink::FrameEnd() { Record(DescribeFrameLine("\t--- END", clNavy), matchLine_); }
 
 bool RecordingTextSink::QuitRequested() {
   ++Questions;

@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain reference for the text reader and the text search, written for
 // clarity and never for speed: 600-byte text-mode reads one character at a
 // time, and the line-by-line search with its five-slot ring. The fast code in
 // the engine must produce exactly what these produce.
 //
-// Sink events are compared as text, one line per event:
-//   "FileLine"
+// Sink events are compared as text, one line per event, as the window shows
+// them:
+//   "FileLine" (before a file's first frame)
 //   "navy \t--- BEGIN Line 7", "black \t\tsome line", "blue \t\tthe match"
+// and, apart, the line number each event carries (0 for "FileLine").
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -25,8 +29,9 @@ namespace quarrix::testing {
 std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
 
 // The sink events of the text search over a file's bytes, with no quit
-// request.
-std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText);
+// request, and their line numbers when lineNumbers is given.
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
+                                         std::vector<std::uint64_t>* lineNumbers = nullptr);
 
 std::string DescribeFrameLine(std::string_view text, PaneColor color);
 inline constexpr std::string_view kFileLineEvent = "FileLine";
@@ -40,17 +45,21 @@ class RecordingTextSink : public TextSearchSink {
   explicit RecordingTextSink(std::size_t questionsBeforeQuit = static_cast<std::size_t>(-1))
       : questionsBeforeQuit_(questionsBeforeQuit) {}
 
-  void FileLine() override { Events.emplace_back(kFileLineEvent); }
-  void FrameLine(std::string_view text, PaneColor color) override {
-    Events.push_back(DescribeFrameLine(text, color));
-  }
+  void FrameBegin(std::uint64_t matchLine) override;
+  void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override;
+  void FrameEnd() override;
   bool QuitRequested() override;
 
   std::vector<std::string> Events;
+  std::vector<std::uint64_t> LineNumbers;
   std::size_t Questions = 0;
 
  private:
+  void Record(std::string event, std::uint64_t lineNumber);
+
   std::size_t questionsBeforeQuit_;
+  bool fileLineRecorded_ = false;
+  std::uint64_t matchLine_ = 0;
 };
 
 // Bytes in memory, handed out at most maxChunk at a time; the read that

@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the result pane shows: names and lines byte for byte, colours and
 // sizes, the view kept at the newest line, a full pane, and an error shown in
-// the middle of a run.
+// the middle of a run, and a page that stays light in a dark theme.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -37,6 +41,8 @@ class ResultPaneTest : public QObject {
   void FullPaneRefusesResultsButTakesSummaries_data();
   void FullPaneRefusesResultsButTakesSummaries();
   void ErrorMidRunIsShownThenRunEndsHalted();
+  void PageStaysLightInADarkTheme_data();
+  void PageStaysLightInADarkTheme();
 };
 
 void ResultPaneTest::NamesShownAsTheFileSystemHasThem_data() {
@@ -150,7 +156,7 @@ void ResultPaneTest::CopyAndSelectAllSeeEveryLine() {
   ResultPane& pane = *window->RichEditSearch;
   // Appended as the worker appends, with no turn of the event loop after.
   for (const char* text : {"first", "second", "third"}) {
-    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineRole::Result);
+    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineKind::FileLine, {});
     window->Port().ScrollCaretIntoView();
   }
   if (byKeys) {
@@ -177,19 +183,20 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
   ResultPane pane;
   pane.SetCapacity({lines, characters});
   const auto attributes = pane.DefaultAttributes();
-  for (int i = 0; i < 3; ++i) pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  for (int i = 0; i < 3; ++i) pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   try {
-    pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+    pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
     QFAIL("a full pane took a further result line");
   } catch (const quarrix::Exception& error) {
+    // A pane outside any window has no name to give.
     QCOMPARE(QString(error.what()), "The result pane is full");
   }
-  pane.AppendLine("Process halted by user", attributes, quarrix::LineRole::Summary);
-  pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineRole::Summary);
+  pane.AppendLine("Process halted by user", attributes, quarrix::LineKind::Summary);
+  pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineKind::Summary);
   pane.CatchUp();
   QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)");
   pane.ClearLines();
-  pane.AppendLine("result", attributes, quarrix::LineRole::Result);
+  pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   QCOMPARE(pane.LineCount(), 1);
 }
 
@@ -200,6 +207,8 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
   const QString busySpec = AddLongRunTree(busyTree);
   auto window = OpenSearchWindow();
   auto other = OpenSearchWindow();
+  window->setWindowTitle("Search Window 2");
+  other->setWindowTitle("Search Window 1");
   window->RichEditSearch->SetCapacity({5, 1'000'000});
 
   QString shownMessage;
@@ -219,7 +228,8 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
 
   QVERIFY(answer.Answered());
   QCOMPARE(answer.Caption(), QCoreApplication::applicationName());
-  QCOMPARE(shownMessage, "The result pane is full.");
+  // With several windows open, the message says which one is full.
+  QCOMPARE(shownMessage, "The result pane of Search Window 2 is full.");
   // Every line written before the failure was on screen with the message.
   QCOMPARE(linesShownWithBox, 5);
   QVERIFY(otherBusyWithBox);
@@ -228,6 +238,40 @@ void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
   QCOMPARE(lines.size(), 7);
   QCOMPARE(lines.at(5), "Process halted by user");
   QCOMPARE(lines.at(6), "Found 4 file(s)");
+}
+
+void ResultPaneTest::PageStaysLightInADarkTheme_data() {
+  QTest::addColumn<bool>("themeChangesLater");
+  QTest::newRow("dark from the start") << false;
+  QTest::newRow("turned dark with the window open") << true;
+}
+
+// The lines' colours (black, navy, blue, red) are those of a light page: on
+// a dark theme's base they would be unreadable.
+void ResultPaneTest::PageStaysLightInADarkTheme() {
+  QFETCH(bool, themeChangesLater);
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                                     {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                     {QPalette::Text, QColor(0xe0, 0xe0, 0xe0)},
+                                     {QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0)}})
+    dark.setColor(role, colour);
+  if (!themeChangesLater) QApplication::setPalette(dark);
+  auto window = OpenSearchWindow();
+  if (themeChangesLater) QApplication::setPalette(dark);
+  // The rest of the window follows the theme.
+  QTRY_COMPARE(window->EditSearch->palette().color(QPalette::Base), dark.color(QPalette::Base));
+  ResultPane& pane = *window->RichEditSearch;
+  AppendLines(pane, {"a line"});
+
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    QCOMPARE(pane.palette().color(group, QPalette::Base), QColor(Qt::white));
+    QCOMPARE(pane.palette().color(group, QPalette::Text), QColor(Qt::black));
+  }
+  const QImage shown = pane.viewport()->grab().toImage();
+  QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+  QApplication::setPalette(light);
 }
 
 QTEST_MAIN(ResultPaneTest)

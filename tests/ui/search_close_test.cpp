@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing search windows: idle, in the middle of a run, between the wake and
-// the run; windows side by side; a window destroyed without being closed.
+// the run; windows side by side; a window destroyed without being closed; a
+// window whose worker a hung file system holds.
 #include <QApplication>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
+#include "engine/exception.h"
 #include "engine/thread_dir.h"
+#include "tests/support/hung_call.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
@@ -32,6 +36,7 @@ class SearchCloseTest : public QObject {
   void CloseBetweenWakeAndRunWaitsForTheRun();
   void TwoWindowsNeverMixTheirOutput();
   void DestroyedWhileSearchingEndsWorkerFirst();
+  void CloseDoesNotWaitForAWorkerTheFileSystemHolds();
 };
 
 void SearchCloseTest::CloseIdleClosesAtOnce_data() {
@@ -142,6 +147,44 @@ void SearchCloseTest::DestroyedWhileSearchingEndsWorkerFirst() {
   // still serve the worker's last hand-overs and end it before the
   // controls go.
   window.reset();
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void SearchCloseTest::CloseDoesNotWaitForAWorkerTheFileSystemHolds() {
+  quarrix::TempTree tree;
+  quarrix::testing::HungCall hung;
+  auto window = OpenSearchWindow();
+  // Held as by a hung mount, then refused, as a read that finally fails is.
+  window->SearchThread->OnOpenFailure = [&](const std::string&, int) {
+    hung.Enter();
+    throw quarrix::Exception("Input/output error");
+  };
+  ClickSearch(*window, Spec(tree, "missing/*.txt"));
+  QVERIFY(WaitUntil([&] { return hung.Entered(); }));
+
+  // The close returns although the worker is still held: the window hides
+  // and is not released yet.
+  ModalBoxAnswer noBox;
+  QVERIFY(window->close());
+  QVERIFY(!window->isVisible());
+  QVERIFY(window->WaitingForWorker());
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+  // The program goes on meanwhile.
+  quarrix::TempTree otherTree;
+  otherTree.AddFile("a.txt");
+  auto other = OpenSearchWindow();
+  ClickSearch(*other, Spec(otherTree, "*.txt"));
+  QVERIFY(WaitUntilIdle(*other));
+  QCOMPARE(PaneLines(*other).last(), "Found 1 file(s)");
+
+  // Back from the file system, the worker's failure shows no box to a window
+  // that has gone, and its last lines are still served, in order.
+  hung.Release();
+  QVERIFY(WaitUntil([&] { return !window->WaitingForWorker(); }));
+  QVERIFY(window->SearchThread->Terminated());
+  QVERIFY(!noBox.Answered());
+  QCOMPARE(PaneLines(*window), QStringList({"Process halted by user", "Found 0 file(s)"}));
   QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and stopping searches from the window's controls, with real
 // workers on small real trees.
 #include <QApplication>

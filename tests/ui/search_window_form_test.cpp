@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form itself: geometry at every size, placement in the frame, the folder
 // picker, the tab order, the pickers' stored value, and the texts it shows.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -9,6 +12,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <tuple>
 
 #include "engine/date_time.h"
 #include "tests/ui/window_test_support.h"
@@ -33,6 +38,8 @@ class SearchWindowFormTest : public QObject {
   void FolderGoesInFrontOfTheMask_data();
   void FolderGoesInFrontOfTheMask();
   void TabOrderFollowsTheForm();
+  void EveryControlHasItsAccessibleName();
+  void AltDOpensTheFolderPicker();
   void PickersStartAtTheStoredValue();
   void AnimationLoopsOverItsFramesWhileActive();
   void ErrorMessageGetsFullStop_data();
@@ -142,6 +149,46 @@ void SearchWindowFormTest::TabOrderFollowsTheForm() {
   QWidget* const untouchable[] = {window.SpeedButtonSearch, window.SpeedButtonDir,
                                   window.StatusBar1, window.Animate1};
   for (QWidget* control : untouchable) QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+}
+
+// What a screen reader says for each control: its label's text.
+void SearchWindowFormTest::EveryControlHasItsAccessibleName() {
+  Tfrm_dax window;
+  const std::tuple<QWidget*, QLabel*, QString> controls[] = {
+      {window.SpeedButtonSearch, nullptr, "Search"},
+      {window.SpeedButtonDir, nullptr, "Dir.."},
+      {window.EditSearch, window.Label1, "Enter the file specification for the files to search"},
+      {window.EditTextSearch, window.Label2, "Enter specific text to search for"},
+      {window.cb_subdir, nullptr, "Search SubDirectories"},
+      {window.CheckBoxDateTimeSearch, nullptr, "Use date/time search"},
+      {window.DateTimePickerBeg, window.Label3, "Start Date"},
+      {window.DateTimePickerEnd, window.Label4, "End Date"},
+      {window.DateTimePickerTimeBeg, window.Label5, "Start Time"},
+      {window.DateTimePickerTimeEnd, window.Label6, "End Time"},
+      {window.RichEditSearch, nullptr, "Result pane"}};
+  for (const auto& [control, label, name] : controls) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (label) QCOMPARE(label->buddy(), control);
+  }
+}
+
+// Dir.. takes no focus, so the keyboard reaches it by its accelerator.
+void SearchWindowFormTest::AltDOpensTheFolderPicker() {
+  auto window = OpenSearchWindow();
+  int asked = 0;
+  window->ChooseFolder = [&](QWidget*) {
+    ++asked;
+    return QString("/data");
+  };
+  window->EditSearch->setText("*.txt");
+  window->EditTextSearch->setFocus();
+  QTest::keyClick(window->EditTextSearch, Qt::Key_D, Qt::AltModifier);
+  QVERIFY(WaitUntil([&] { return asked == 1; }, 5000));
+  QCOMPARE(window->EditSearch->text(), "/data/*.txt");
+  QCOMPARE(window->EditTextSearch->text(), QString());
+  QCOMPARE(window->SpeedButtonDir->text().remove('&'), "Dir..");
 }
 
 void SearchWindowFormTest::PickersStartAtTheStoredValue() {

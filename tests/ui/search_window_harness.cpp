@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows one search window in a bare MDI frame, for looking at it by hand and
 // for screenshots:
 //   search_window_harness [--spec SPEC] [--text TEXT] [--subdirs] [--date]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/window_test_support.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,14 @@ void ClickSearch(Tfrm_dax& window, const QString& fileSpec, const QString& searc
   window.EditTextSearch->setText(searchText);
   window.cb_subdir->setChecked(subdirectories);
   QTest::mouseClick(window.SpeedButtonSearch, Qt::LeftButton);
+}
+
+void AppendLines(ResultPane& pane, const QByteArrayList& lines) {
+  for (const QByteArray& bytes : lines) {
+    pane.AppendLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    pane.DefaultAttributes(), LineKind::FileLine);
+  }
+  pane.CatchUp();
 }
 
 QStringList PaneLines(Tfrm_dax& window) {

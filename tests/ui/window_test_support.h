@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for tests that drive real search windows with real workers.
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,7 @@
 #include "ui/search_window.h"
 
 class QTextBlock;
+class ResultPane;
 
 namespace quarrix::ui_testing {
 
@@ -29,6 +32,10 @@ bool WaitForLines(Tfrm_dax& window, int count);
 // Fills the text boxes and check box, and clicks Search.
 void ClickSearch(Tfrm_dax& window, const QString& fileSpec, const QString& searchText = {},
                  bool subdirectories = false);
+
+// Appends lines (bytes, as a worker writes them) to the pane as result
+// lines in the pane's default attributes, and shows them.
+void AppendLines(ResultPane& pane, const QByteArrayList& lines);
 
 // The pane's lines as the user reads them, after the view has caught up.
 QStringList PaneLines(Tfrm_dax& window);

@@ -1,0 +1,23 @@
+# fish completion for quarrix-find: options and their values; FILESPEC and
+# TEXT take fish's file names.
+
+complete -c quarrix-find -s r -l recursive -d 'Search the subfolders too'
+complete -c quarrix-find -s s -l subdirs -d 'The same as --recursive'
+complete -c quarrix-find -l subfolders -d 'The same as --recursive'
+complete -c quarrix-find -s i -l ignore-case -d 'Compare letters without regard to case (always so)'
+complete -c quarrix-find -s q -l quiet -d 'Print nothing; the exit status tells the outcome'
+complete -c quarrix-find -l silent -d 'The same as --quiet'
+complete -c quarrix-find -l no-progress -d 'Show no progress line'
+complete -c quarrix-find -l quiet-status -d 'The same as --no-progress'
+complete -c quarrix-find -l no-messages -d 'Do not name folders and files that cannot be opened'
+complete -c quarrix-find -l format -x -a 'window grep' -d 'The form of the output'
+complete -c quarrix-find -s l -l files-with-matches -d 'Print only the path of each file that holds TEXT'
+complete -c quarrix-find -s 0 -l null -d 'End each path with a NUL'
+complete -c quarrix-find -l time-style -x -a 'locale iso' -d 'The dates of a listing'
+# The colour's value only ever follows an '=' (--color=never).
+complete -c quarrix-find -l color -d 'Colour the output: --color=auto, always or never'
+complete -c quarrix-find -l colour -d 'Colour the output: --colour=auto, always or never'
+complete -c quarrix-find -l from -x -d 'List only files modified at WHEN (YYYY-MM-DD [HH:MM[:SS]]) or later'
+complete -c quarrix-find -l to -x -d 'List only files modified at WHEN (YYYY-MM-DD [HH:MM[:SS]]) or earlier'
+complete -c quarrix-find -s h -l help -d 'Show the help and exit'
+complete -c quarrix-find -l version -d 'Show the version and exit'

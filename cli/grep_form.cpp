@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --format=grep for a text search: each frame line as path:number:text when
+// it holds the text and path-number-text when it does not, and "--" between
+// frames, as grep -n -C prints its groups. Frames are never merged, so a line
+// may come twice when two frames show it.
+#include "cli/output_form.h"
+
+namespace quarrix {
+namespace {
+
+// The pane indents a frame's lines by two tabs; grep's lines carry the text
+// alone.
+constexpr std::string_view kFrameLineIndent = "\t\t";
+
+std::string_view LineText(std::string_view paneText) {
+  if (paneText.starts_with(kFrameLineIndent)) paneText.remove_prefix(kFrameLineIndent.size());
+  return paneText;
+}
+
+class GrepForm final : public OutputForm {
+ public:
+  GrepForm(const LinePainter& painter, bool nullAfterPath)
+      : painter_(painter), nullAfterPath_(nullAfterPath) {}
+
+  void Append(std::string& out, std::string_view text, LineKind kind,
+              const LineOrigin& origin) override {
+    if (kind == LineKind::FrameBegin) {
+      if (framesSeen_++ > 0) {
+        painter_.Append(out, "--", ColorSequence(LineKind::FrameBegin));
+        out += '\n';
+      }
+      return;
+    }
+    if ((kind != LineKind::MatchLine && kind != LineKind::ContextLine) || !origin.Path) return;
+    const char separator = kind == LineKind::MatchLine ? ':' : '-';
+    painter_.Append(out, *origin.Path, ColorSequence(LineKind::FileLine));
+    out += nullAfterPath_ ? '\0' : separator;
+    out += std::to_string(origin.LineNumber);
+    out += separator;
+    painter_.Append(out, LineText(text), ColorSequence(kind));
+    out += '\n';
+  }
+
+ private:
+  LinePainter painter_;
+  bool nullAfterPath_;
+  std::uint64_t framesSeen_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputForm> MakeGrepForm(const LinePainter& painter, bool nullAfterPath) {
+  return std::make_unique<GrepForm>(painter, nullAfterPath);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A command line that the shell may have spoiled before quarrix-find saw it.
+// An unquoted mask that the shell expanded into two names gives a FILESPEC
+// and a TEXT that both name files; grep's habit gives the search text first
+// and the mask second. Either way the search still runs as given: the hint
+// only says what the user probably meant.
+#include <optional>
+#include <string>
+
+#include "engine/search_criteria.h"
+
+namespace quarrix {
+
+// The hint's text (without the program's name), or nothing.
+std::optional<std::string> OperandHint(const SearchCriteria& criteria);
+
+}  // namespace quarrix

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shell completions and the man page against the parser's own option
+// table, so that none of them falls behind; and the bash and fish
+// completions run in their shells (zsh's is only parsed: driving its
+// completion system takes a terminal session).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "tests/cli/program_run.h"
+
+namespace quarrix::testing {
+namespace {
+
+const std::string kCompletions = QUARRIX_COMPLETIONS_DIR;
+const std::string kBash = kCompletions + "/quarrix-find.bash";
+const std::string kZsh = kCompletions + "/_quarrix-find";
+const std::string kFish = kCompletions + "/quarrix-find.fish";
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// name occurs as a whole option: not as the start of a longer one.
+bool Mentions(const std::string& text, const std::string& name) {
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const std::size_t after = at + name.size();
+    if (after == text.size() || (!std::isalnum(static_cast<unsigned char>(text[after])) &&
+                                 text[after] != '-' && text[after] != '\\')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "--no-progress" as roff writes it: "\-\-no\-progress".
+std::string InRoff(const std::string& option) {
+  std::string escaped;
+  for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+  return escaped;
+}
+
+TEST(Completions, OfferEveryLongOptionAndTheManPageDescribesIt) {
+  const std::string bash = Contents(kBash), zsh = Contents(kZsh), fish = Contents(kFish);
+  const std::string man = Contents(QUARRIX_MAN_PAGE);
+  for (const std::string_view name : LongOptionNames()) {
+    const std::string option = "--" + std::string(name);
+    SCOPED_TRACE(option);
+    EXPECT_TRUE(Mentions(bash, option));
+    EXPECT_TRUE(Mentions(zsh, option));
+    EXPECT_TRUE(Mentions(fish, "-l " + std::string(name)));
+    EXPECT_TRUE(Mentions(man, InRoff(option)));
+  }
+}
+
+// words: the command line so far, the word under completion last (bash
+// splits at '=').
+std::string BashCompletes(const std::vector<std::string>& words) {
+  std::string script = "source '" + kBash + "'; COMP_WORDS=(";
+  for (const std::string& word : words) script += "'" + word + "' ";
+  script += "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+            "; _quarrix_find; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  return RunTool({"bash", "-c", script + " 2>/dev/null"});
+}
+
+TEST(Completions, BashCompletesOptionsAndTheirValues) {
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Offered;
+  };
+  const std::vector<Case> cases = {
+      {{"quarrix-find", "--form"}, "--format=\n"},
+      {{"quarrix-find", "--format", "=", ""}, "window\ngrep\n"},
+      {{"quarrix-find", "--format", "=", "g"}, "grep\n"},
+      {{"quarrix-find", "--format", ""}, "window\ngrep\n"},
+      {{"quarrix-find", "--time-style", "=", "i"}, "iso\n"},
+      {{"quarrix-find", "--color", "=", "a"}, "auto\nalways\n"},
+      {{"quarrix-find", "--no-"}, "--no-progress\n--no-messages\n"},
+      {{"quarrix-find", "--from", ""}, "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Words));
+    EXPECT_EQ(BashCompletes(c.Words), c.Offered);
+  }
+}
+
+TEST(Completions, FishCompletesOptionsAndTheirValues) {
+  struct Case {
+    std::string Line;
+    std::string Offered;
+  };
+  const std::vector<Case> cases = {
+      {"quarrix-find --form", "--format\tThe form of the output\n"},
+      {"quarrix-find --format=", "--format=grep\tThe form of the output\n--format=window\tThe form of the output\n"},
+      {"quarrix-find --time-style ", "iso\tThe dates of a listing\nlocale\tThe dates of a listing\n"},
+      {"quarrix-find --files", "--files-with-matches\tPrint only the path of each file that holds TEXT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(RunTool({"fish", "--no-config", "-c", "source '" + kFish + "'; complete -C '" + c.Line + "'"}),
+              c.Offered);
+  }
+}
+
+TEST(Completions, ZshParsesItsCompletion) {
+  EXPECT_EQ(RunTool({"zsh", "-c", "zsh -n '" + kZsh + "' && echo parsed"}), "parsed\n");
+}
+
+}  // namespace
+}  // namespace quarrix::testing

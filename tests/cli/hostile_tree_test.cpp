@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quarrix-find on trees made to hurt a file finder, the way the people who
+// maintain find, grep and ripgrep probe theirs: one row per hostile tree,
+// each checking that nothing is opened that should not be, that nothing is
+// lost, and that the search neither escapes the tree nor feeds on itself.
+// Runs as root (device nodes, mounts), and drops to an unprivileged user
+// where permissions are what is tested.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/fifo_writer.h"
+#include "tests/support/folder_maker.h"
+#include "tests/support/open_watch.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix::testing {
+namespace {
+
+int CountLines(const ProgramOutcome& run, const std::string& prefix) {
+  const std::vector<std::string> lines = run.OutLines();
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.rfind(prefix, 0) == 0;
+  }));
+}
+
+bool Shows(const ProgramOutcome& run, const std::string& text) {
+  return run.Out.find(text) != std::string::npos;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// A FIFO whose writer already waits in its open: opening the FIFO releases
+// the writer, and closing it unread loses the data (EPIPE). Through a link
+// alike.
+void FifoWithAWaitingWriter() {
+  TempTree tree;
+  tree.AddFile("note.txt", "needle\n");
+  const std::string data(100000, 'w');
+  FifoWriter writer(tree.AddFifo("pipe.txt"), data);
+  tree.AddSymlink("pipe-link.txt", "pipe.txt");
+  OpenWatch watch(tree.Root());
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-s", tree.Path("*.txt"), "needle"}, {"-s", tree.Path("*.txt")}}) {
+    const ProgramOutcome run = RunFind({args});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
+  }
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"note.txt"});
+  const std::string arrived = writer.Drain();
+  EXPECT_EQ(arrived.size(), data.size()) << "the writer's data must arrive whole";
+  EXPECT_EQ(writer.Error(), 0);
+}
+
+// Device nodes (made here with the numbers of /dev/null, /dev/zero,
+// /dev/random, /dev/kmsg and /dev/tty), a FIFO nobody writes to, a socket,
+// and links to them: none is ever opened, so none can block, flood or act.
+void DevicesFifosAndSocketsAreNeverOpened() {
+  TempTree tree;
+  tree.AddCharDevice("null.txt", 1, 3);
+  tree.AddCharDevice("zero.txt", 1, 5);
+  tree.AddCharDevice("random.txt", 1, 8);
+  tree.AddCharDevice("kmsg.txt", 1, 11);
+  tree.AddCharDevice("tty.txt", 5, 0);
+  tree.AddSymlink("zero-link.txt", "zero.txt");
+  tree.AddFifo("lonely.txt");
+  tree.AddSocket("socket.txt");
+  OpenWatch watch(tree.Root());
+
+  const ProgramOutcome run = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "Found 8 file(s)\n");
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{});
+}
+
+// 3,000 levels, far past the 4,096-byte path limit, under a limit of 64
+// descriptors: every planted file is listed and searched.
+void ADeepTreeUnderALowDescriptorLimit() {
+  // In memory where there is room: a disk file system may take seconds to
+  // remove 3,000 folders.
+  TempTree tree(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
+  FolderMaker folder(tree.AddDir("deep"));
+  for (int level = 0; level <= 3000; ++level) {
+    if (level % 300 == 0) folder.File("n" + std::to_string(level) + ".txt", "x\nneedle\n");
+    if (level < 3000) folder = folder.Make("d");
+  }
+  ProgramSetup listing{{"-s", tree.Path("deep/*.txt")}};
+  listing.Wrapper = {"prlimit", "--nofile=64", "--"};
+  const ProgramOutcome listed = RunFind(listing);
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(CountLines(listed, "  File : n"), 11);
+  EXPECT_TRUE(Shows(listed, "<Directory> " + tree.Path("deep/") + [] {
+    std::string path;
+    for (int level = 0; level < 3000; ++level) path += "d/";
+    return path;
+  }() + "\n  File : n3000.txt 9 Bytes\n"));
+
+  ProgramSetup search{{"-s", tree.Path("deep/*.txt"), "needle"}};
+  search.Wrapper = listing.Wrapper;
+  const ProgramOutcome searched = RunFind(search);
+  EXPECT_EQ(searched.ExitCode, 0);
+  EXPECT_EQ(CountLines(searched, "\t--- BEGIN Line 2"), 11);
+  EXPECT_EQ(searched.Err, "");
+}
+
+// A thread swaps a folder and a link to a folder outside the tree, as fast
+// as it can, while searches run: none may show what lies outside.
+void AFolderSwappedForALink() {
+  TempTree tree;
+  tree.AddFile("t/flip/inside.txt", "needle\n");
+  tree.AddFile("outside/secret.txt", "needle\n");
+  tree.AddSymlink("t/flop", "../outside");
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread flipper([&] {
+    const std::string flip = tree.Path("t/flip"), flop = tree.Path("t/flop");
+    while (!done) swaps += renameat2(AT_FDCWD, flip.c_str(), AT_FDCWD, flop.c_str(), RENAME_EXCHANGE) == 0;
+  });
+  int runs = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
+    const ProgramOutcome run = RunFind({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
+    ++runs;
+    if (Shows(run, "secret")) {
+      ADD_FAILURE() << "run " << runs << " left the tree:\n" << run.Out;
+      break;
+    }
+  }
+  done = true;
+  flipper.join();
+  EXPECT_GT(swaps.load(), 0);
+}
+
+// Output redirected into a file below the searched folder: read back, it
+// would grow for as long as it is read.
+void OutputIntoTheSearchedTree() {
+  TempTree tree;
+  tree.AddFile("a.txt", "TODO one\n");
+  tree.AddFile("sub/b.txt", "TODO two\n");
+  const std::string out = tree.AddFile("out/todo.txt");
+  ProgramSetup setup{{"-s", tree.Path("*.txt"), "TODO"}};
+  setup.StdoutPath = out;
+  const ProgramOutcome run = RunFind(setup);
+  EXPECT_EQ(run.ExitCode, 2);  // as grep, which counts it an error
+  EXPECT_EQ(run.Err, "quarrix-find: " + out + ": input file is also the output\n");
+  const std::string written = ReadFile(out);
+  EXPECT_NE(written.find("  File : a.txt 9 Bytes\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  File : b.txt 9 Bytes\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("todo.txt"), std::string::npos) << written;
+  EXPECT_NE(written.find("Found 3 file(s)\n"), std::string::npos) << written;
+}
+
+// Permission holes, seen by a user who is not root: a folder nobody may
+// read, a file nobody may read, a folder that may be read but not searched.
+void PermissionHolesForAnUnprivilegedUser() {
+  TempTree tree;
+  tree.AddFile("open.txt", "needle\n");
+  tree.AddFile("closed.txt", "needle\n");
+  tree.AddFile("locked/inside.txt", "needle\n");
+  tree.AddFile("listonly/in.txt", "needle\n");
+  tree.AddFile("fine/deeper.txt", "needle\n");
+  for (const auto& [path, mode] : std::vector<std::pair<std::string, mode_t>>{
+           {"", 0755}, {"open.txt", 0644}, {"closed.txt", 0}, {"locked", 0}, {"listonly", 0444}, {"fine", 0755},
+           {"fine/deeper.txt", 0644}}) {
+    ASSERT_EQ(chmod(tree.Path(path).c_str(), mode), 0) << path;
+  }
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+
+  ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
+  search.Wrapper = nobody;
+  const ProgramOutcome searched = RunFind(search);
+  // What could not be opened is said, as grep says it, and makes the status 2.
+  EXPECT_EQ(searched.ExitCode, 2);
+  EXPECT_NE(searched.Err.find(tree.Path("closed.txt") + ": Permission denied"), std::string::npos) << searched.Err;
+  EXPECT_NE(searched.Err.find(tree.Path("locked") + ": Permission denied"), std::string::npos) << searched.Err;
+  EXPECT_EQ(CountLines(searched, "  File : "), 2) << searched.Out;
+  EXPECT_TRUE(Shows(searched, "  File : open.txt 7 Bytes\n"));
+  EXPECT_TRUE(Shows(searched, "  File : deeper.txt 7 Bytes\n"));
+  // closed.txt, listonly/in.txt (its name is read, it cannot be opened) and
+  // the two found.
+  EXPECT_EQ(searched.OutLines().back(), "Found 4 file(s)");
+
+  ProgramSetup listing{{"-s", tree.Path("*")}};
+  listing.Wrapper = nobody;
+  const ProgramOutcome listed = RunFind(listing);
+  EXPECT_EQ(listed.ExitCode, 2);
+  EXPECT_FALSE(Shows(listed, "inside.txt"));
+  EXPECT_FALSE(Shows(listed, "in.txt"));  // its size cannot be read
+  EXPECT_TRUE(Shows(listed, "  File : deeper.txt 7 Bytes\n"));
+}
+
+// Links in circles, links to nowhere and links back up the tree: the walk
+// ends, lists them, and searches none of them.
+void LinkLoopsAndDanglingLinks() {
+  TempTree tree;
+  tree.AddFile("real.txt", "needle\n");
+  tree.AddSymlink("here", ".");
+  tree.AddSymlink("sub/up", "..");
+  tree.AddSymlink("a.txt", "b.txt");
+  tree.AddSymlink("b.txt", "a.txt");
+  tree.AddSymlink("self.txt", "self.txt");
+  tree.AddSymlink("dangling.txt", "nowhere");
+  const ProgramOutcome listed = RunFind({{"-s", tree.Path("*")}});
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(CountLines(listed, "<Directory> "), 2) << listed.Out;  // the top and sub, once each
+  EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
+
+  const ProgramOutcome searched = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
+  // Links that lead nowhere do not open; that is said, as grep -R says it.
+  EXPECT_EQ(searched.ExitCode, 2);
+  EXPECT_NE(searched.Err.find(tree.Path("dangling.txt") + ": No such file or directory"), std::string::npos)
+      << searched.Err;
+  EXPECT_EQ(CountLines(searched, "  File : "), 1);
+  EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
+}
+
+// proc, sysfs and devtmpfs mounted inside the tree (in a mount namespace of
+// the run's own) are not entered; a tmpfs, which holds real files, is; and
+// a search that starts inside proc walks proc.
+void PseudoFileSystemsInTheTree() {
+  TempTree tree;
+  for (const char* mountPoint : {"p", "s", "d", "t"}) tree.AddDir(mountPoint);
+  const std::vector<std::string> mounted = {
+      "unshare", "--mount", "--propagation", "private", "sh", "-c",
+      "mount -t proc proc \"$1/p\" && mount -t sysfs sysfs \"$1/s\" && "
+      "mount -t devtmpfs devtmpfs \"$1/d\" && mount -t tmpfs tmpfs \"$1/t\" && "
+      "echo real > \"$1/t/real.txt\" && shift && exec \"$@\"",
+      "sh", tree.Root()};
+
+  ProgramSetup fromOutside{{"-s", tree.Path("*")}};
+  fromOutside.Wrapper = mounted;
+  const ProgramOutcome outside = RunFind(fromOutside);
+  EXPECT_EQ(outside.ExitCode, 0) << outside.Err;
+  EXPECT_TRUE(Shows(outside, "<Directory> " + tree.Path("t/") + "\n  File : real.txt 5 Bytes\n"));
+  for (const char* pseudo : {"p/", "s/", "d/"}) {
+    EXPECT_FALSE(Shows(outside, "<Directory> " + tree.Path(pseudo))) << pseudo;
+  }
+  EXPECT_EQ(CountLines(outside, "<Directory> "), 2) << outside.Out;
+
+  ProgramSetup fromInside{{"-s", tree.Path("p/sys/fs/*")}};
+  fromInside.Wrapper = mounted;
+  const ProgramOutcome inside = RunFind(fromInside);
+  EXPECT_EQ(inside.ExitCode, 0) << inside.Err;
+  EXPECT_TRUE(Shows(inside, "<Directory> " + tree.Path("p/sys/fs/inotify/") + "\n"));
+}
+
+struct HostileTree {
+  const char* Name;
+  void (*Check)();
+};
+
+const HostileTree kHostileTrees[] = {
+    {"FifoWithAWaitingWriter", FifoWithAWaitingWriter},
+    {"DevicesFifosAndSocketsAreNeverOpened", DevicesFifosAndSocketsAreNeverOpened},
+    {"ADeepTreeUnderALowDescriptorLimit", ADeepTreeUnderALowDescriptorLimit},
+    {"AFolderSwappedForALink", AFolderSwappedForALink},
+    {"OutputIntoTheSearchedTree", OutputIntoTheSearchedTree},
+    {"PermissionHolesForAnUnprivilegedUser", PermissionHolesForAnUnprivilegedUser},
+    {"LinkLoopsAndDanglingLinks", LinkLoopsAndDanglingLinks},
+    {"PseudoFileSystemsInTheTree", PseudoFileSystemsInTheTree},
+};
+
+void PrintTo(const HostileTree& tree, std::ostream* out) { *out << tree.Name; }
+
+class Hostile : public ::testing::TestWithParam<HostileTree> {};
+
+TEST_P(Hostile, Tree) { GetParam().Check(); }
+
+INSTANTIATE_TEST_SUITE_P(Trees, Hostile, ::testing::ValuesIn(kHostileTrees),
+                         [](const ::testing::TestParamInfo<HostileTree>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace quarrix::testing

@@ -1,0 +1,312 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""End-to-end tests: the real quarrix program on a real X server with a
+window manager, driven through the keyboard and read through the
+accessibility bus, as a user with a screen reader would.
+
+Usage: e2e_test.py QUARRIX_PROGRAM SCREENSHOT_FOLDER [unittest arguments]
+
+Starts its own Xvfb, openbox and D-Bus session and ends them however the run
+ends. Each scenario leaves its screenshots in SCREENSHOT_FOLDER, named after
+it."""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop  # noqa: E402
+
+PROGRAM = None
+SCREENSHOTS = None
+DESKTOP = None
+# A tree whose recursive listing runs for many seconds: every file on the
+# system's /usr.
+LONG_RUN_SPEC = "/usr/*"
+# The whole run's limit, well inside the test's own; a stuck run still
+# tears its desktop down and says where it stood.
+RUN_LIMIT_SECONDS = 780
+
+QuarrixSession = None
+wait_for = None
+pyatspi = None
+
+
+def setUpModule():
+    global DESKTOP, QuarrixSession, wait_for, pyatspi
+    DESKTOP = Desktop().start()
+    # The accessibility library finds its bus through the environment it
+    # starts in, so it is loaded only now.
+    os.environ.update(DESKTOP.env)
+    import quarrix_session
+    QuarrixSession = quarrix_session.QuarrixSession
+    wait_for = quarrix_session.wait_for
+    pyatspi = quarrix_session.pyatspi
+
+
+def tearDownModule():
+    if DESKTOP:
+        DESKTOP.stop()
+
+
+class Scenario(unittest.TestCase):
+    extra_env = None
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="quarrix-e2e-tree-")
+        self.addCleanup(shutil.rmtree, self.tree, True)
+        self.q = QuarrixSession(DESKTOP, PROGRAM, SCREENSHOTS, self.extra_env)
+        self.addCleanup(self.q.close)
+
+    def write(self, path, text):
+        full = os.path.join(self.tree, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(textwrap.dedent(text))
+        return full
+
+    def small_tree(self):
+        self.write("notes/todo.txt", """\
+            call the bank
+            back up the laptop
+            water the plants
+            """)
+        self.write("notes/old/backup.txt", "one\ntwo\nthe backup ran\nthree\n")
+        self.write("readme.txt", "nothing here\n")
+
+    def search_small_tree(self, window):
+        self.small_tree()
+        self.q.start_search(window, self.tree + "/*.txt", "back", subdirectories=True)
+        return self.q.wait_until_found(window)
+
+    def assert_pane_is_white(self, shot, window):
+        pane = self.q.control(window, "text", "Result pane")
+        x, y, width, height = self.q.extents(pane)
+        # Bottom right of the page, below every line and left of the scroll bar.
+        self.assertEqual(self.q.pixel(shot, x + width - 30, y + height - 8), (255, 255, 255))
+
+
+class SearchAndRead(Scenario):
+    def test_new_type_enter_and_read_the_lines(self):
+        window = self.q.new_window()
+        lines = self.search_small_tree(window)
+        self.assertIn("  File : todo.txt 50 Bytes", lines)
+        self.assertIn("  File : backup.txt 29 Bytes", lines)
+        self.assertIn("\t--- BEGIN Line 2", lines)
+        self.assertIn("\t\tback up the laptop", lines)
+        self.assertIn("\t\tthe backup ran", lines)
+        self.assertEqual(lines[-1], "Found 3 file(s)")
+        shot = self.q.screenshot("light-palette")
+        self.assert_pane_is_white(shot, window)
+
+    def test_esc_stops_a_running_search(self):
+        window = self.q.new_window()
+        self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+        self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first lines")
+        self.q.keys("Escape")
+        lines = self.q.wait_until_found(window, timeout=120)
+        self.assertEqual(lines[-2], "Process halted by user")
+
+
+class DarkPalette(Scenario):
+    """The desktop's dark theme through qt6ct, as a user would set it."""
+
+    def setUp(self):
+        config = os.path.join(DESKTOP.folder, "dark-config")
+        os.makedirs(os.path.join(config, "qt6ct"), exist_ok=True)
+        with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+            f.write("[Appearance]\ncustom_palette=true\n"
+                    "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\nstyle=Fusion\n")
+        self.extra_env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": config}
+        super().setUp()
+
+    def test_pane_keeps_a_white_page(self):
+        window = self.q.new_window()
+        self.search_small_tree(window)
+        shot = self.q.screenshot("dark-palette")
+        self.assert_pane_is_white(shot, window)
+        # The theme is dark indeed: the frame's empty workspace is.
+        area = self.q.find(self.q.frame, "layered pane", "")
+        x, y, width, height = self.q.extents(area)
+        self.assertLess(sum(self.q.pixel(shot, x + width - 10, y + height - 10)), 3 * 128)
+
+
+class CloseKeys(Scenario):
+    def test_ctrl_f4_closes_an_idle_and_a_busy_window(self):
+        self.q.new_window()
+        busy = self.q.new_window()
+        self.q.start_search(busy, LONG_RUN_SPEC, subdirectories=True)
+        self.q.wait_for_lines(busy, lambda lines: len(lines) > 50, 60, "the first lines")
+        self.q.keys("ctrl+F4")
+        wait_for(lambda: [w.name for w in self.q.search_windows()] == ["Search Window 1"], 60,
+                 "the busy window to close")
+        self.q.focus(self.q.control(self.q.search_window("Search Window 1"), "text",
+                                    "Enter specific text to search for"))
+        self.q.keys("ctrl+F4")
+        wait_for(lambda: not self.q.search_windows(), 20, "the idle window to close")
+        self.assertIsNone(self.q.exit_code(0.5), "the program ended with its windows")
+
+    def test_ctrl_w_still_closes(self):
+        self.q.new_window()
+        self.q.keys("ctrl+w")
+        wait_for(lambda: not self.q.search_windows(), 20, "the window to close")
+
+
+class Clipboard(Scenario):
+    def test_cut_and_copy_put_the_pane_selection_on_the_clipboard(self):
+        window = self.q.new_window()
+        lines = self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        self.q.focus(pane)
+        self.q.keys("ctrl+a", "ctrl+c")
+        wait_for(lambda: self.q.clipboard() == "\n".join(lines), 20, "Copy of the whole pane")
+
+        self.q.set_clipboard("something else")
+        text = self.q.text_of(pane)
+        start = text.index("back up")
+        pane.queryText().setSelection(0, start, start + len("back up the laptop"))
+        self.q.keys("ctrl+x")
+        wait_for(lambda: self.q.clipboard() == "back up the laptop", 20, "Cut of a selection")
+        self.assertEqual(self.q.text_of(pane), text, "Cut took text out of the pane")
+
+
+class Arrangement(Scenario):
+    def arrange(self, button):
+        self.q.press(self.q.control(self.q.frame, "push button", button))
+        time.sleep(0.5)
+        return {w.name: self.q.extents(w) for w in self.q.search_windows()}
+
+    def area(self):
+        return self.q.extents(self.q.find(self.q.frame, "layered pane", ""))
+
+    def assert_inside(self, box, area):
+        x, y, width, height = box
+        ax, ay, aw, ah = area
+        self.assertTrue(ax <= x and ay <= y and x + width <= ax + aw and y + height <= ay + ah,
+                        "%s is not inside the frame's area %s" % (box, area))
+
+    def test_cascade_and_both_tilings_with_three_windows(self):
+        for _ in range(3):
+            self.q.new_window()
+        area = self.area()
+
+        cascade = self.arrange("Cascade")
+        self.q.screenshot("cascade-3-windows")
+        boxes = [cascade["Search Window %d" % n] for n in (1, 2, 3)]
+        step = boxes[1][0] - boxes[0][0]
+        self.assertGreater(step, 0)
+        for n, box in enumerate(boxes):
+            self.assert_inside(box, area)
+            self.assertGreaterEqual(box[2], 644)
+            self.assertGreaterEqual(box[3], 421)
+            self.assertEqual((box[0] - boxes[0][0], box[1] - boxes[0][1]), (n * step, n * step))
+        for window in self.q.search_windows():
+            _, _, _, pane_height = self.q.extents(self.q.control(window, "text", "Result pane"))
+            self.assertGreater(pane_height, 150)
+
+        for button, shot in (("Tile Vertically", "tile-vertically-3-windows"),
+                             ("Tile Horizontally", "tile-horizontally-3-windows")):
+            tiles = list(self.arrange(button).values())
+            self.q.screenshot(shot)
+            for box in tiles:
+                self.assert_inside(box, area)
+                self.assertGreaterEqual(box[2], 551)
+                self.assertGreaterEqual(box[3], 177)
+            for i, a in enumerate(tiles):
+                for b in tiles[i + 1:]:
+                    overlap = (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
+                               a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
+                    self.assertFalse(overlap, "%s: %s overlaps %s" % (button, a, b))
+
+
+class AboutBox(Scenario):
+    def test_a_fixed_dialog_that_a_minimise_cannot_hide(self):
+        self.q.keys("alt+h", "a")
+        about = wait_for(lambda: self.q.x_window("^About$"), 20, "the About box")
+        wait_for(lambda: self.q.is_viewable(about), 20, "the About box on screen")
+        self.q.screenshot("about-box")
+        actions = self.q.x_property(about, "_NET_WM_ALLOWED_ACTIONS")
+        for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                       "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            self.assertNotIn(action, actions)
+        self.assertIn("program specified maximum size: 298 by 218",
+                      self.q.x_property(about, "WM_NORMAL_HINTS"))
+
+        # openbox offers a minimise button on every dialog all the same.
+        self.q.xdotool("windowminimize", about)
+        time.sleep(1)
+        wait_for(lambda: self.q.is_viewable(about) and self.q.is_viewable(self.q.frame_window),
+                 20, "the About box and the frame back on screen")
+        self.q.xdotool("windowactivate", "--sync", about)
+        self.q.keys("Return")
+        wait_for(lambda: not self.q.is_viewable(about), 20, "Enter to close the About box")
+
+
+class Keyboard(Scenario):
+    def test_every_control_named_and_dir_reached_by_alt_d(self):
+        window = self.q.new_window()
+        named = [("push button", "Search"), ("push button", "Dir.."),
+                 ("text", "Enter the file specification for the files to search"),
+                 ("text", "Enter specific text to search for"),
+                 ("check box", "Search SubDirectories"), ("check box", "Use date/time search"),
+                 ("spin button", "Start Date"), ("spin button", "End Date"),
+                 ("spin button", "Start Time"), ("spin button", "End Time"),
+                 ("text", "Result pane")]
+        for role, name in named:
+            control = self.q.control(window, role, name)
+            if role in ("text", "spin button") and name != "Result pane":
+                relations = [r.getRelationType() for r in control.getRelationSet()]
+                self.assertIn(pyatspi.RELATION_LABELLED_BY, relations, name)
+
+        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
+        self.q.keys("alt+d")
+        picker = wait_for(lambda: self.q.x_window("^Select Directory$"), 20, "the folder picker")
+        wait_for(lambda: self.q.is_viewable(picker), 20, "the folder picker on screen")
+        self.q.screenshot("folder-picker-by-alt-d")
+        self.q.keys("Escape")
+        wait_for(lambda: not self.q.x_window("^Select Directory$")
+                 or not self.q.is_viewable(picker), 20, "Esc to close the folder picker")
+
+
+class ProgramEnd(Scenario):
+    def test_closing_the_frame_with_two_searches_running(self):
+        idle_threads = self.q.threads()
+        for _ in range(2):
+            window = self.q.new_window()
+            self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+            self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first lines")
+        # A worker thread each, both running.
+        self.assertGreaterEqual(self.q.threads(), idle_threads + 2)
+        self.q.xdotool("windowactivate", "--sync", self.q.frame_window)
+        self.q.keys("alt+F4")
+        self.assertEqual(self.q.exit_code(120), 0, self.q.output())
+        self.assertNotIn("QThread", self.q.output())
+
+
+def _stop_on_time_limit(signum, frame):
+    raise TimeoutError("the end-to-end run took over %d s" % RUN_LIMIT_SECONDS)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv[1])
+    SCREENSHOTS = os.path.abspath(sys.argv[2])
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    signal.signal(signal.SIGALRM, _stop_on_time_limit)
+    signal.alarm(RUN_LIMIT_SECONDS)
+    # The accessibility library's Python bindings warn of their own old calls.
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2,
+                           warnings="ignore").result
+    print("screenshots in " + SCREENSHOTS)
+    if DESKTOP and result.wasSuccessful():
+        shutil.rmtree(DESKTOP.folder, ignore_errors=True)
+    elif DESKTOP:
+        print("logs of the X server, the window manager, the bus and the program in "
+              + DESKTOP.folder)
+    sys.exit(0 if result.wasSuccessful() else 1)

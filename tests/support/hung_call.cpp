@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/hung_call.h"
+
+#include <chrono>
+
+namespace quarrix::testing {
+namespace {
+
+constexpr std::chrono::seconds kLongestHold{30};
+
+}  // namespace
+
+void HungCall::Enter() {
+  std::unique_lock lock(mutex_);
+  entered_ = true;
+  released_.wait_for(lock, kLongestHold, [this] { return isReleased_; });
+}
+
+bool HungCall::Entered() {
+  std::lock_guard lock(mutex_);
+  return entered_;
+}
+
+void HungCall::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    isReleased_ = true;
+  }
+  released_.notify_all();
+}
+
+}  // namespace quarrix::testing

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the user can do with a result line: open the file or folder it
+// names, open where that lives, copy its path or its path and line, and see
+// them in a tooltip. Two files of one name in two folders show that each
+// line leads to its own file.
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QUrl>
+
+#include <vector>
+
+#include "tests/ui/window_test_support.h"
+#include "ui/result_pane.h"
+#include "ui/search_window.h"
+
+using namespace quarrix::ui_testing;
+
+namespace {
+
+struct LineCase {
+  QString text;        // the pane line
+  QString path;        // what it names, below the tree; empty: nothing
+  QString folder;      // where that lives, below the tree
+  int line = 0;        // its line number; 0: none
+};
+
+// The point at the middle of the pane's line holding text, scrolled into view.
+QPoint PointOf(ResultPane& pane, const QTextBlock& block) {
+  QTextCursor cursor(block);
+  pane.setTextCursor(cursor);
+  pane.ensureCursorVisible();
+  return pane.cursorRect(cursor).center();
+}
+
+}  // namespace
+
+class ResultActionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void EachLineLeadsToWhatItNames();
+};
+
+void ResultActionsTest::EachLineLeadsToWhatItNames() {
+  quarrix::TempTree tree;
+  tree.AddFile("a/same.txt", "one\nneedle here\nthree\n");
+  tree.AddFile("b/same.txt", "needle\n");
+  const QString root = QString::fromStdString(tree.Root());
+  struct Run {
+    QString text;
+    std::vector<LineCase> lines;
+  };
+  const std::vector<Run> runs = {
+      {"needle",
+       {{"  File : same.txt 22 Bytes", "a/same.txt", "a", 0},
+        {"\t--- BEGIN Line 2", "a/same.txt", "a", 2},
+        {"\t\tone", "a/same.txt", "a", 1},
+        {"\t\tneedle here", "a/same.txt", "a", 2},
+        {"\t\tthree", "a/same.txt", "a", 3},
+        {"  File : same.txt 7 Bytes", "b/same.txt", "b", 0},
+        {"\t\tneedle", "b/same.txt", "b", 1},
+        {"Found 2 file(s)", "", "", 0}}},
+      {"", {{"<Directory> " + root + "/a/", "a", "", 0}}},
+  };
+  for (const Run& run : runs) {
+    auto window = OpenSearchWindow();
+    ResultPane& pane = *window->RichEditSearch;
+    std::vector<QUrl> opened;
+    pane.SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    ClickSearch(*window, Spec(tree, "*.txt"), run.text, true);
+    QVERIFY(WaitUntilIdle(*window));
+
+    for (const LineCase& c : run.lines) {
+      const QTextBlock block = PaneBlock(*window, c.text);
+      QVERIFY2(block.isValid(), qPrintable(c.text));
+      const QPoint point = PointOf(pane, block);
+      const bool names = !c.path.isEmpty();
+      const QString path = root + "/" + c.path;
+      const QString folder = c.folder.isEmpty() ? root : root + "/" + c.folder;
+
+      opened.clear();
+      QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, point);
+      QCOMPARE(opened, names ? std::vector<QUrl>{QUrl::fromLocalFile(path)} : std::vector<QUrl>{});
+
+      std::unique_ptr<QMenu> menu = pane.CreateLineMenu(point);
+      const auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+      QCOMPARE(action("openAction")->isEnabled(), names);
+      QCOMPARE(action("copyPathAndLineAction")->isEnabled(), c.line != 0);
+      if (!names) continue;
+      opened.clear();
+      action("openAction")->trigger();
+      action("openFolderAction")->trigger();
+      QCOMPARE(opened, (std::vector<QUrl>{QUrl::fromLocalFile(path), QUrl::fromLocalFile(folder)}));
+      action("copyPathAction")->trigger();
+      QCOMPARE(QApplication::clipboard()->text(), path);
+      if (c.line != 0) {
+        action("copyPathAndLineAction")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), path + ":" + QString::number(c.line));
+      }
+
+      QHelpEvent help(QEvent::ToolTip, point, pane.viewport()->mapToGlobal(point));
+      QApplication::sendEvent(pane.viewport(), &help);
+      QCOMPARE(QToolTip::text(), c.line != 0 ? path + "\nLine " + QString::number(c.line) : path);
+    }
+    window->close();
+  }
+}
+
+QTEST_MAIN(ResultActionsTest)
+#include "result_actions_test.moc"

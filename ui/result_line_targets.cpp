@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/result_line_targets.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin) {
+  if (!origin.Path) return std::nullopt;
+  // Names are bytes; the desktop takes them in the file system's encoding.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(*origin.Path));
+  ResultLineTargets targets;
+  targets.FullPath = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  targets.ContainingFolder = QFileInfo(targets.FullPath).absolutePath();
+  targets.ToolTip = targets.FullPath;
+  const bool frameLine = origin.Kind != quarrix::LineKind::FileLine &&
+                         origin.Kind != quarrix::LineKind::DirectoryHeader && origin.LineNumber != 0;
+  if (frameLine) {
+    const QString number = QString::number(origin.LineNumber);
+    targets.PathAndLine = targets.FullPath + u':' + number;
+    targets.ToolTip += u'\n' + QCoreApplication::translate("ResultPane", "Line %1").arg(number);
+  }
+  return targets;
+}
+
+void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
