@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sleeping on a 32-bit atomic word until another thread changes it and wakes
 // the sleeper: the kernel's futex, bare. The hand-over needs a sleep with a

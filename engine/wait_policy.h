@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WaitPolicy: how one side of the hand-over waits for the other before it
 // goes to sleep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Confines the calling thread, and every thread it starts meanwhile, to the
 // first CPU it may use, so that a worker and the thread that serves it must
