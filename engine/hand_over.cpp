@@ -9,7 +9,7 @@
 namespace quarrix {
 namespace {
 
-using Clock = WaitPolicy::Clock;
+using Clock = SpinBudget::Clock;
 
 // state_: the step of the effect posted last (0 before the first), and
 // whether the worker sleeps.
@@ -32,28 +32,6 @@ constexpr auto kLinger = std::chrono::milliseconds(1);
 // ServeUntil's safety net only: whatever can make done() true pokes.
 constexpr auto kDoneRecheck = std::chrono::milliseconds(50);
 
-std::int64_t Stamp(Clock::time_point time) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-// After a sleep from asleepSince until now: tells policy how long it slept
-// and, when the other side's stamp says it woke us meanwhile, what the
-// wake-up cost.
-void LearnFromSleep(WaitPolicy& policy, const std::atomic<std::int64_t>& wokenAt, Clock::time_point asleepSince) {
-  const Clock::time_point now = Clock::now();
-  const std::int64_t woken = wokenAt.load(std::memory_order_relaxed);
-  if (woken >= Stamp(asleepSince)) {
-    policy.RecordSleep(now - asleepSince, now - Clock::time_point(std::chrono::nanoseconds(woken)));
-  } else {
-    policy.RecordSleep(now - asleepSince);
-  }
-}
-
-// Written only when it changes: the line is shared with the other side.
-void Publish(std::atomic<int>& cpu, int value) {
-  if (cpu.load(std::memory_order_relaxed) != value) cpu.store(value, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 void HandOver::SetNotifier(std::function<void()> notifier) { notifier_ = std::move(notifier); }
@@ -67,7 +45,6 @@ void HandOver::RunErased(void* callable, Trampoline call) {
   }
   callable_ = callable;
   call_ = call;
-  Publish(workerCpu_, WaitPolicy::CurrentCpu());
   state_.store(kPosted);
   // Pairs with AwaitPost: either the window sees Posted before it sleeps,
   // or we see that it sleeps and wake it.
@@ -78,16 +55,14 @@ void HandOver::RunErased(void* callable, Trampoline call) {
   if (!windowServing && notifier_) notifier_();
 
   const auto done = [this] { return (state_.load(std::memory_order_acquire) & kStep) == kDone; };
-  // A window we have just woken counts as running: it is by the time it
-  // matters.
-  const int windowCpu = windowServing ? windowCpu_.load(std::memory_order_relaxed) : WaitPolicy::kNotRunning;
-  if (!workerWait_.BeforeSleep(done, windowCpu)) {
-    const Clock::time_point asleepSince = Clock::now();
+  // A window that is not serving answers through its event loop, which
+  // takes longer than any spin.
+  if (!windowServing ? !done() : !workerSpin_.Spin(done)) {
     for (std::uint32_t seen = state_.load(); (seen & kStep) != kDone; seen = state_.load()) {
       if (!(seen & kWorkerAsleep) && !state_.compare_exchange_strong(seen, seen | kWorkerAsleep)) continue;
       FutexWait(state_, seen | kWorkerAsleep);
     }
-    LearnFromSleep(workerWait_, workerWokenAt_, asleepSince);
+    if (windowServing) workerSpin_.Slept();
   }
   // state_ stays Done until the next post: storing anything now would only
   // move its line once more.
@@ -103,17 +78,13 @@ bool HandOver::RunPosted() {
     failure_ = std::current_exception();
   }
   effectRunning_ = false;
-  if (state_.exchange(kDone) & kWorkerAsleep) {
-    workerWokenAt_.store(Stamp(Clock::now()), std::memory_order_relaxed);
-    FutexWake(state_);
-  }
+  if (state_.exchange(kDone) & kWorkerAsleep) FutexWake(state_);
   return true;
 }
 
 void HandOver::AwaitPost(std::uint32_t bell, Clock::duration patience, Clock::time_point limit) {
-  Publish(windowCpu_, WaitPolicy::CurrentCpu());
   const auto ready = [&] { return Posted() || (bell_.load() & ~kWindowAsleep) != bell; };
-  if (windowWait_.BeforeSleep(ready, workerCpu_.load(std::memory_order_relaxed))) return;
+  if (windowSpin_.Spin(ready)) return;
   const Clock::time_point asleepSince = Clock::now();
   const Clock::time_point deadline = std::min(limit, asleepSince + patience);
   for (Clock::time_point now = asleepSince; !ready() && now < deadline; now = Clock::now()) {
@@ -122,27 +93,22 @@ void HandOver::AwaitPost(std::uint32_t bell, Clock::duration patience, Clock::ti
     if (!Posted()) FutexWait(bell_, bell | kWindowAsleep, deadline - now);
     bell_.fetch_and(~kWindowAsleep);
   }
-  LearnFromSleep(windowWait_, windowWokenAt_, asleepSince);
+  windowSpin_.Slept();
 }
 
 void HandOver::RingBell(bool poke) {
   std::uint32_t seen = bell_.load();
   while (!bell_.compare_exchange_weak(seen, (seen & ~kWindowAsleep) + (poke ? kPoke : 0))) {
   }
-  if (seen & kWindowAsleep) {
-    windowWokenAt_.store(Stamp(Clock::now()), std::memory_order_relaxed);
-    FutexWake(bell_);
-  }
+  if (seen & kWindowAsleep) FutexWake(bell_);
 }
 
 template <class Serve>
 void HandOver::Serving(Serve serve) {
   const bool wasServing = windowServing_.exchange(true);
-  Publish(windowCpu_, WaitPolicy::CurrentCpu());
   serve();
   windowServing_.store(wasServing);
   if (wasServing) return;
-  Publish(windowCpu_, WaitPolicy::kNotRunning);
   // An effect posted while we were about to stop saw us serving and sent no
   // notice, and one left when the slice ran out needs another turn.
   if (Posted() && notifier_) notifier_();
@@ -182,7 +148,6 @@ void HandOver::ServeUntil(const std::function<bool()>& done) {
 }
 
 void HandOver::MarkWorkerEnded() {
-  workerCpu_.store(WaitPolicy::kNotRunning);
   workerEnded_.store(true);
   RingBell(true);
 }

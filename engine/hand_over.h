@@ -14,15 +14,15 @@
 //
 // One effect is in flight at a time, since the worker waits for each. A busy
 // run posts an effect every few microseconds, about what a thread's wake-up
-// costs, so each side waits a little before it sleeps, in the way that pays
-// where it runs (wait_policy.h); a side that sleeps does so on a futex.
+// costs, so each side spins a little before it sleeps, where that pays
+// (spin_budget.h); a side that sleeps does so on a futex.
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <type_traits>
 
-#include "engine/wait_policy.h"
+#include "engine/spin_budget.h"
 
 namespace quarrix {
 
@@ -70,8 +70,8 @@ class HandOver {
   bool Posted() const;
   // Window side: waits until an effect is posted, a poke comes after bell
   // was read, or patience runs out (at limit at the latest).
-  void AwaitPost(std::uint32_t bell, WaitPolicy::Clock::duration patience,
-                 WaitPolicy::Clock::time_point limit = WaitPolicy::Clock::time_point::max());
+  void AwaitPost(std::uint32_t bell, SpinBudget::Clock::duration patience,
+                 SpinBudget::Clock::time_point limit = SpinBudget::Clock::time_point::max());
   // Rings the window's bell: wakes it if it sleeps; counts a poke if poke.
   void RingBell(bool poke);
   // Window side: the serve loops' common frame.
@@ -91,20 +91,13 @@ class HandOver {
   void* callable_ = nullptr;    // written by the worker before Posted
   Trampoline call_ = nullptr;   // likewise
   std::exception_ptr failure_;  // written by the window before Done
-  // The CPU each side last ran on while it took part, or kNotRunning.
-  std::atomic<int> workerCpu_{WaitPolicy::kNotRunning};
-  std::atomic<int> windowCpu_{WaitPolicy::kNotRunning};
   // Whether the window's thread is serving, so that a post needs no notice.
   std::atomic<bool> windowServing_{false};
   std::atomic<bool> workerEnded_{false};
-  // When each side was last woken from its sleep, so that the sleeper learns
-  // what a wake-up costs (steady clock, nanoseconds).
-  std::atomic<std::int64_t> workerWokenAt_{0};
-  std::atomic<std::int64_t> windowWokenAt_{0};
 
-  alignas(64) WaitPolicy workerWait_;  // worker only
+  alignas(64) SpinBudget workerSpin_;  // worker only
 
-  alignas(64) WaitPolicy windowWait_;  // window only
+  alignas(64) SpinBudget windowSpin_;  // window only
   bool effectRunning_ = false;         // likewise
 
   alignas(64) std::function<void()> notifier_;  // set before the first Run, then read only

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/hand_over.h"
+#include "engine/spin_budget.h"
 #include "tests/support/one_cpu.h"
 
 namespace quarrix {
@@ -74,6 +75,19 @@ TEST(HandOver, TheNotifierIsToldWhenNobodyIsServing) {
   channel.WaitForEnd();
   worker.join();
   EXPECT_GE(notices.load(), 1);
+}
+
+// On one CPU the side it waits for cannot run while it spins: it must go
+// to sleep at once, whatever its recent waits were.
+TEST(SpinBudget, NeverSpinsOnASingleCpu) {
+  OneCpu pinned;
+  SpinBudget budget;
+  for (int wait = 0; wait < 100; ++wait) {
+    int looks = 0;
+    EXPECT_FALSE(budget.Spin([&] { return ++looks > 1000000; }));
+    EXPECT_EQ(looks, 1);
+    budget.Slept();
+  }
 }
 
 // The window's event loop as the hand-over sees it: notices arrive from the
