@@ -13,12 +13,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kWhole = 1024;
-// The longest spin: past that, a sleep and a wake-up cost less even on a
-// slow virtual machine.
-constexpr auto kLongestSpin = std::chrono::microseconds(50);
-// The shortest: the other side's next step takes about this long.
-constexpr auto kShortestSpin = std::chrono::microseconds(2);
-// Spinning pays while at least half the waits are short.
+// How long a spin lasts. The other side's next step takes a few to a few
+// tens of microseconds (a line added to the pane, a file's status read),
+// spread widely: a budget fitted to the average wait misses the slower
+// half, and each miss costs two wake-ups, one on each side. Past this, a
+// sleep and a wake-up cost less even on a slow virtual machine.
+constexpr auto kSpin = std::chrono::microseconds(50);
+// Spinning pays while at least half the waits end within it.
 constexpr std::int64_t kShortShareToSpin = kWhole / 2;
 // How often the machine is looked at again, in waits, and for how many
 // waits a busy machine stops the spinning.
@@ -84,16 +85,14 @@ std::int64_t SpinBudget::Rounds() {
     backOff_ /= 2;
   }
   if (shortShare_ < kShortShareToSpin) return 0;
-  // Twice the usual short wait catches most of them.
-  return RoundsFor(std::min(2 * shortWaitNs_ + Ns(kShortestSpin), Ns(kLongestSpin)));
+  static const std::int64_t rounds = RoundsFor(Ns(kSpin));
+  return rounds;
 }
 
 void SpinBudget::Slept() { Learn(Ns(Clock::now() - waitStart_)); }
 
 void SpinBudget::Learn(std::int64_t waitedNs) {
-  const bool isShort = waitedNs <= Ns(kLongestSpin);
-  if (isShort) Average(shortWaitNs_, waitedNs);
-  Average(shortShare_, isShort ? kWhole : 0);
+  Average(shortShare_, waitedNs <= Ns(kSpin) ? kWhole : 0);
 }
 
 }  // namespace quarrix

@@ -11,9 +11,8 @@
 //   the very time the other side needs;
 // - it is not being preempted: a spinning thread looks like a busy one to
 //   the scheduler and loses whole time slices to the programs beside it;
-// - most recent waits were short; the budget follows the short waits, as
-//   an adaptive mutex's does. Waits for slow work (a file read from disk)
-//   would only be spun in vain.
+// - most recent waits ended within a spin: waits for slow work (a file
+//   read from disk, a window busy painting) would only be spun in vain.
 // The machine is looked at again now and then, since it changes while the
 // program runs.
 #include <chrono>
@@ -47,9 +46,7 @@ class SpinBudget {
   void Learn(std::int64_t waitedNs);
 
   Clock::time_point waitStart_;
-  // Averages of recent waits: of the short ones, in nanoseconds, and the
-  // share of short ones, in 1/1024 parts.
-  std::int64_t shortWaitNs_ = 0;
+  // The share of recent waits that ended within a spin, in 1/1024 parts.
   std::int64_t shortShare_ = 1024;
   std::uint32_t waits_ = 0;
   // Waits left without spinning, and how many the next busy look gives.
