@@ -12,8 +12,6 @@
 // stands the process's CPU time.
 //
 //   engine_bench [--runs N] [--no-peers] FOLDER...
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "engine/byte_vector.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
+#include "tests/support/one_cpu.h"
 
 namespace {
 
@@ -47,30 +46,6 @@ ProcessTime Median(const std::function<void()>& work, int runs) {
   std::sort(times.begin(), times.end(), [](const ProcessTime& a, const ProcessTime& b) { return a.wall < b.wall; });
   return times[times.size() / 2];
 }
-
-// Confines the calling thread, and every thread it starts meanwhile, to the
-// first CPU it may use; gives it back its CPUs when destroyed.
-class OneCpu {
- public:
-  OneCpu() {
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (CPU_ISSET(cpu, &saved_)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
-    }
-    sched_setaffinity(0, sizeof one, &one);
-  }
-  ~OneCpu() { sched_setaffinity(0, sizeof saved_, &saved_); }
-  OneCpu(const OneCpu&) = delete;
-  OneCpu& operator=(const OneCpu&) = delete;
-
- private:
-  cpu_set_t saved_;
-};
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -133,7 +108,7 @@ void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, 
              int runs) {
   const EngineFigures figures = TimeEngine(title, criteria, runs);
   {
-    OneCpu pinned;
+    quarrix::OneCpu pinned;
     TimeEngine("  on one CPU", criteria, runs);
   }
   for (const Peer& peer : peers) {

@@ -1,47 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/hand_over.h"
 
-#include <chrono>
+#include <algorithm>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "engine/futex.h"
 
 namespace quarrix {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = SpinBudget::Clock;
 
-// How long each side spins before it sleeps. A busy worker posts its next
-// effect within a few microseconds, while a sleep and wake-up costs tens.
-constexpr auto kWorkerSpin = std::chrono::microseconds(50);
-constexpr auto kWindowSpin = std::chrono::microseconds(100);
+// state_: the step of the effect posted last (0 before the first), and
+// whether the worker sleeps.
+constexpr std::uint32_t kPosted = 1;
+constexpr std::uint32_t kDone = 2;
+constexpr std::uint32_t kStep = 3;
+constexpr std::uint32_t kWorkerAsleep = 4;
+// bell_: bit 0 while the window sleeps, pokes counted above it.
+constexpr std::uint32_t kWindowAsleep = 1;
+constexpr std::uint32_t kPoke = 2;
+
 // How long one ServePending may keep the window's thread from its events.
-constexpr auto kServeSlice = std::chrono::milliseconds(8);
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#endif
-}
-
-template <class Predicate>
-bool SpinFor(Clock::duration limit, Predicate ready) {
-  const auto deadline = Clock::now() + limit;
-  for (int round = 0;; ++round) {
-    if (ready()) return true;
-    CpuRelax();
-    if ((round & 63) == 63 && Clock::now() >= deadline) return ready();
-  }
-}
+// A slice that runs out asks for the next one through the event loop, which
+// may run that before its timers: two slices must still fit well within a
+// frame.
+constexpr auto kServeSlice = std::chrono::milliseconds(4);
+// How long ServePending waits for the worker's next effect before it gives
+// the event loop its turn back; the effect after that costs a notice.
+constexpr auto kLinger = std::chrono::milliseconds(1);
+// ServeUntil's safety net only: whatever can make done() true pokes.
+constexpr auto kDoneRecheck = std::chrono::milliseconds(50);
 
 }  // namespace
 
-void HandOver::SetNotifier(std::function<void()> notifier) {
-  std::lock_guard lock(mutex_);
-  notifier_ = std::move(notifier);
-}
+void HandOver::SetNotifier(std::function<void()> notifier) { notifier_ = std::move(notifier); }
+
+bool HandOver::Posted() const { return (state_.load() & kStep) == kPosted; }
 
 void HandOver::RunErased(void* callable, Trampoline call) {
   if (inline_) {
@@ -50,107 +45,117 @@ void HandOver::RunErased(void* callable, Trampoline call) {
   }
   callable_ = callable;
   call_ = call;
-  failure_ = nullptr;
-  state_.store(State::Posted);
-  // A close handshake or ServeUntil may be asleep waiting for work.
-  { std::lock_guard lock(mutex_); }
-  changed_.notify_all();
-  // Pairs with ServePending: either the window sees Posted before it stops
-  // serving, or we see that it has stopped and wake it.
-  if (!windowServing_.load() && notifier_) notifier_();
+  state_.store(kPosted);
+  // Pairs with AwaitPost: either the window sees Posted before it sleeps,
+  // or we see that it sleeps and wake it.
+  if (bell_.load() & kWindowAsleep) RingBell(false);
+  // Pairs with the end of Serving: either the window sees Posted before it
+  // stops serving, or we see that it has stopped and send it a notice.
+  const bool windowServing = windowServing_.load();
+  if (!windowServing && notifier_) notifier_();
 
-  const auto done = [this] { return state_.load(std::memory_order_acquire) == State::Done; };
-  if (!SpinFor(kWorkerSpin, done)) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, done);
+  const auto done = [this] { return (state_.load(std::memory_order_acquire) & kStep) == kDone; };
+  // A window that is not serving answers through its event loop, which
+  // takes longer than any spin.
+  if (!windowServing ? !done() : !workerSpin_.Spin(done)) {
+    for (std::uint32_t seen = state_.load(); (seen & kStep) != kDone; seen = state_.load()) {
+      if (!(seen & kWorkerAsleep) && !state_.compare_exchange_strong(seen, seen | kWorkerAsleep)) continue;
+      FutexWait(state_, seen | kWorkerAsleep);
+    }
+    if (windowServing) workerSpin_.Slept();
   }
-  std::exception_ptr failure = std::exchange(failure_, nullptr);
-  state_.store(State::Idle, std::memory_order_release);
-  if (failure) std::rethrow_exception(failure);
+  // state_ stays Done until the next post: storing anything now would only
+  // move its line once more.
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 bool HandOver::RunPosted() {
-  State expected = State::Posted;
-  if (!state_.compare_exchange_strong(expected, State::Running, std::memory_order_acq_rel)) return false;
+  if (effectRunning_ || !Posted()) return false;
+  effectRunning_ = true;
   try {
     call_(callable_);
   } catch (...) {
     failure_ = std::current_exception();
   }
-  state_.store(State::Done, std::memory_order_release);
-  // A worker that stopped spinning waits under the lock; taking it here
-  // means our notice cannot slip in between its test and its sleep.
-  { std::lock_guard lock(mutex_); }
-  changed_.notify_all();
+  effectRunning_ = false;
+  if (state_.exchange(kDone) & kWorkerAsleep) FutexWake(state_);
   return true;
+}
+
+void HandOver::AwaitPost(std::uint32_t bell, Clock::duration patience, Clock::time_point limit) {
+  const auto ready = [&] { return Posted() || (bell_.load() & ~kWindowAsleep) != bell; };
+  if (windowSpin_.Spin(ready)) return;
+  const Clock::time_point asleepSince = Clock::now();
+  const Clock::time_point deadline = std::min(limit, asleepSince + patience);
+  for (Clock::time_point now = asleepSince; !ready() && now < deadline; now = Clock::now()) {
+    std::uint32_t expected = bell;
+    if (!bell_.compare_exchange_strong(expected, bell | kWindowAsleep)) break;  // poked meanwhile
+    if (!Posted()) FutexWait(bell_, bell | kWindowAsleep, deadline - now);
+    bell_.fetch_and(~kWindowAsleep);
+  }
+  windowSpin_.Slept();
+}
+
+void HandOver::RingBell(bool poke) {
+  std::uint32_t seen = bell_.load();
+  while (!bell_.compare_exchange_weak(seen, (seen & ~kWindowAsleep) + (poke ? kPoke : 0))) {
+  }
+  if (seen & kWindowAsleep) FutexWake(bell_);
+}
+
+template <class Serve>
+void HandOver::Serving(Serve serve) {
+  const bool wasServing = windowServing_.exchange(true);
+  serve();
+  windowServing_.store(wasServing);
+  if (wasServing) return;
+  // An effect posted while we were about to stop saw us serving and sent no
+  // notice, and one left when the slice ran out needs another turn.
+  if (Posted() && notifier_) notifier_();
 }
 
 int HandOver::ServePending() {
   int served = 0;
-  windowServing_.store(true);
-  const auto sliceEnd = Clock::now() + kServeSlice;
-  for (;;) {
-    if (RunPosted()) {
-      ++served;
-      if (Clock::now() >= sliceEnd) break;
-      continue;
+  Serving([&] {
+    const Clock::time_point sliceEnd = Clock::now() + kServeSlice;
+    for (;;) {
+      const std::uint32_t bell = bell_.load() & ~kWindowAsleep;
+      if (RunPosted()) {
+        ++served;
+        if (Clock::now() >= sliceEnd) return;
+        continue;
+      }
+      // Nothing served yet: a late notice, or one from inside a modal
+      // effect, whose worker waits for it and posts nothing meanwhile.
+      if (served == 0) return;
+      AwaitPost(bell, kLinger, sliceEnd);
+      if (!Posted()) return;
     }
-    const bool more = SpinFor(kWindowSpin, [this] {
-      return state_.load(std::memory_order_acquire) == State::Posted;
-    });
-    if (!more) break;
-  }
-  windowServing_.store(false);
-  // An effect posted while we were about to stop saw us serving and sent no
-  // notice; send it ourselves so that it is served on the next turn.
-  if (state_.load() == State::Posted && notifier_) notifier_();
+  });
   return served;
 }
 
 void HandOver::ServeUntil(const std::function<bool()>& done) {
-  for (;;) {
-    std::uint64_t seen;
-    {
-      std::lock_guard lock(mutex_);
-      seen = pokes_;
+  Serving([&] {
+    for (;;) {
+      const std::uint32_t bell = bell_.load() & ~kWindowAsleep;
+      while (RunPosted()) {
+      }
+      if (done()) return;
+      AwaitPost(bell, kDoneRecheck);
     }
-    while (RunPosted()) {
-    }
-    if (done()) return;
-    // The worker usually posts again within microseconds; sleeping now
-    // would cost two thread wake-ups per effect.
-    if (SpinFor(kWindowSpin, [this] { return state_.load(std::memory_order_acquire) == State::Posted; }))
-      continue;
-    std::unique_lock lock(mutex_);
-    // The timeout is a safety net only: every change that can make done()
-    // true pokes.
-    changed_.wait_for(lock, std::chrono::milliseconds(50),
-                      [&] { return pokes_ != seen || state_.load() == State::Posted; });
-  }
-}
-
-void HandOver::MarkWorkerEnded() {
-  {
-    std::lock_guard lock(mutex_);
-    workerEnded_ = true;
-    ++pokes_;
-  }
-  changed_.notify_all();
-}
-
-void HandOver::WaitForEnd() {
-  ServeUntil([this] {
-    std::lock_guard lock(mutex_);
-    return workerEnded_;
   });
 }
 
-void HandOver::Poke() {
-  {
-    std::lock_guard lock(mutex_);
-    ++pokes_;
-  }
-  changed_.notify_all();
+void HandOver::MarkWorkerEnded() {
+  workerEnded_.store(true);
+  RingBell(true);
 }
+
+void HandOver::WaitForEnd() {
+  ServeUntil([this] { return workerEnded_.load(); });
+}
+
+void HandOver::Poke() { RingBell(true); }
 
 }  // namespace quarrix

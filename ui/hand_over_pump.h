@@ -3,8 +3,11 @@
 // Carries a worker's hand-overs out on the window's thread. The worker's
 // notifier only posts one queued call (and none while one is already on its
 // way), so it stays cheap on the worker's side; the call then serves every
-// effect that comes while it runs. Nested event loops (a modal dialog) keep
-// serving, since they deliver posted calls too.
+// effect that comes while it runs, for one serve slice at the most. A slice
+// that runs out with effects left posts the next call itself, from this
+// thread; the event loop does not deliver a call posted while it delivers
+// calls, so timers and input wait two slices at the most. Nested event loops
+// (a modal dialog) keep serving, since they deliver posted calls too.
 #include <QObject>
 
 #include <atomic>
