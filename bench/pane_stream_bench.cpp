@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Streams a large listing into a real search window and prints how fast the
-// lines arrive, what the pane costs in memory, and how late a 10 ms timer
+// Streams a large listing (or a text search's frames) into a real search
+// window and prints how fast the lines arrive, what the pane costs in memory
+// (and how much of it the lines' origins take), and how late a 10 ms timer
 // fires meanwhile (the window's responsiveness). Beside it, as the ceiling,
 // the same search through the same per-line hand-over into a port that
 // discards every line. Beside each wall time stands the process's CPU time:
@@ -36,10 +37,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pane_stream_bench [--folders N] [--files N] [--runs N] [--busy-loops N] [FOLDER]\n"
+    "usage: pane_stream_bench [--folders N] [--files N] [--runs N] [--busy-loops N]\n"
+    "                         [--text TEXT] [FOLDER]\n"
     "  Lists FOLDER and its subfolders into a real search window. Without FOLDER it\n"
     "  generates N folders of N files each (250 x 1000) in a temporary folder and\n"
-    "  removes it afterwards. Each measurement runs N times (3) after a warm-up run;\n"
+    "  removes it afterwards. --text searches the files for TEXT instead, so the\n"
+    "  pane fills with frames; the generated files then hold source-like lines\n"
+    "  with TEXT on every tenth, and there are 50 x 100 of them unless told.\n"
+    "  Each measurement runs N times (3) after a warm-up run;\n"
     "  the summary gives the medians and the worst stall. --busy-loops N keeps N\n"
     "  processes spinning beside the measured runs, as a busy machine would.\n"
     "  On one CPU: taskset -c 0 pane_stream_bench ...\n"
@@ -50,6 +55,7 @@ struct Options {
   int files = 1000;
   int runs = 3;
   int busyLoops = 0;
+  std::string text;  // empty: a listing
   std::string tree;  // empty: generate one
 };
 
@@ -63,13 +69,33 @@ Options ParseOptions(const QStringList& arguments) {
       options.folders = arguments.at(++i).toInt();
     } else if (argument == "--files" && i + 1 < arguments.size()) {
       options.files = arguments.at(++i).toInt();
+    } else if (argument == "--text" && i + 1 < arguments.size()) {
+      options.text = arguments.at(++i).toStdString();
     } else if (argument == "--runs" && i + 1 < arguments.size()) {
       options.runs = std::max(1, arguments.at(++i).toInt());
     } else {
       options.tree = argument.toStdString();
     }
   }
+  // A frame is a dozen lines: as many files as a listing would overflow the
+  // pane.
+  if (!options.text.empty()) {
+    if (!arguments.contains("--folders")) options.folders = 50;
+    if (!arguments.contains("--files")) options.files = 100;
+  }
   return options;
+}
+
+// Lines of a typical source file, the search text on every tenth: a file of
+// 60 lines gives six frames.
+std::string FileContent(const std::string& text) {
+  std::string content;
+  for (int line = 1; line <= 60; ++line) {
+    content += line % 10 == 5
+                   ? "  result = " + text + "(value, " + std::to_string(line) + ");\n"
+                   : "  int local_" + std::to_string(line) + " = compute(input, offset);\n";
+  }
+  return content;
 }
 
 std::string GenerateTree(const Options& options) {
@@ -80,6 +106,7 @@ std::string GenerateTree(const Options& options) {
     std::perror("mkdtemp");
     std::exit(2);
   }
+  const std::string content = options.text.empty() ? std::string() : FileContent(options.text);
   for (int d = 0; d < options.folders; ++d) {
     const std::string folder = root + "/folder" + std::to_string(d);
     mkdir(folder.c_str(), 0755);
@@ -87,6 +114,10 @@ std::string GenerateTree(const Options& options) {
       const std::string file = folder + "/file_with_a_typical_name_" + std::to_string(f) + ".txt";
       const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (fd < 0) {
+        std::perror(file.c_str());
+        std::exit(2);
+      }
+      if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
         std::perror(file.c_str());
         std::exit(2);
       }
@@ -214,15 +245,16 @@ void WaitUntilIdle(quarrix::ThreadDir& worker) {
   while (!worker.IsIdle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-quarrix::SearchCriteria Listing(const std::string& root) {
+quarrix::SearchCriteria Criteria(const std::string& root, const std::string& text) {
   quarrix::SearchCriteria criteria;
   criteria.FileSpec = root + "/*.*";
+  criteria.SearchText = text;
   criteria.SearchSubDirs = true;
   return criteria;
 }
 
 // The ceiling: the per-line hand-over alone, served by this event loop.
-Figures RunBareHandOver(const std::string& root) {
+Figures RunBareHandOver(const std::string& root, const std::string& text) {
   quarrix::bench::CountingPort port;
   quarrix::ThreadDir worker;
   worker.OwnerWindow = &port;
@@ -231,7 +263,7 @@ Figures RunBareHandOver(const std::string& root) {
   Figures figures;
   const quarrix::bench::ProcessTime time = quarrix::bench::Measure([&] {
     probe.Start();
-    worker.StartSearch(Listing(root));
+    worker.StartSearch(Criteria(root, text));
     WaitUntilIdle(worker);
     probe.Stop();
   });
@@ -243,12 +275,13 @@ Figures RunBareHandOver(const std::string& root) {
 }
 
 // Also prints the pane's memory and what a resize with a full pane costs.
-Figures RunSearchWindow(const std::string& root, bool printCosts) {
+Figures RunSearchWindow(const std::string& root, const std::string& text, bool printCosts) {
   Tfrm_dax window;
   window.SearchThread->OwnerWindow = &window.Port();
   window.resize(636, 394);
   window.show();
   window.EditSearch->setText(QString::fromStdString(root + "/*.*"));
+  window.EditTextSearch->setText(QString::fromStdString(text));
   window.cb_subdir->setChecked(true);
   QCoreApplication::processEvents();
   malloc_trim(0);
@@ -272,6 +305,9 @@ Figures RunSearchWindow(const std::string& root, bool printCosts) {
   std::printf("pane memory: %+.1f MB resident for %ld lines = %.0f bytes a line\n",
               (residentAfter - residentBefore) / 1e6, figures.lines,
               double(residentAfter - residentBefore) / figures.lines);
+  std::printf("  of which the lines' origins: %.1f MB = %.1f bytes a line\n",
+              window.RichEditSearch->OriginsMemoryBytes() / 1e6,
+              double(window.RichEditSearch->OriginsMemoryBytes()) / figures.lines);
   // A full pane must stay usable: a resize lays out what is in view again.
   QElapsedTimer resize;
   resize.start();
@@ -302,15 +338,16 @@ int main(int argc, char** argv) {
                 clock.nsecsElapsed() / 1e9);
   }
   std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-  RunBareHandOver(root);  // warms the page cache
+  if (!options.text.empty()) std::printf("text search for \"%s\"\n", options.text.c_str());
+  RunBareHandOver(root, options.text);  // warms the page cache
   const BusyLoops busy(options.busyLoops);
   if (options.busyLoops > 0) std::printf("%d busy loops beside the runs\n", options.busyLoops);
   std::vector<Figures> bare;
   std::vector<Figures> windowed;
   for (int run = 0; run < options.runs; ++run) {
-    bare.push_back(RunBareHandOver(root));
+    bare.push_back(RunBareHandOver(root, options.text));
     PrintRun("bare hand-over (ceiling):", bare.back());
-    windowed.push_back(RunSearchWindow(root, run == 0));
+    windowed.push_back(RunSearchWindow(root, options.text, run == 0));
     PrintRun("search window:", windowed.back());
   }
   PrintSummary("bare hand-over (ceiling):", bare);

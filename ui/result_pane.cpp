@@ -204,8 +204,21 @@ void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
                            : cursorRect().center();
   QMenu* menu = CreateLineMenu(point).release();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                         : viewport()->mapToGlobal(point));
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    menu->popup(event->globalPos());
+    return;
+  }
+  menu->popup(viewport()->mapToGlobal(point));
+  // Opened from the keyboard, the menu takes the focus on its first item, as
+  // menus opened from the keyboard do: Enter acts at once, and a screen
+  // reader, which learns of a popup menu only by where the focus goes (the
+  // application's tree leaves popups out), announces the menu and the item.
+  for (QAction* action : menu->actions()) {
+    if (action->isEnabled() && !action->isSeparator()) {
+      menu->setActiveAction(action);
+      break;
+    }
+  }
 }
 
 std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {

@@ -64,6 +64,8 @@ class ResultPane : public QPlainTextEdit {
   // Lines appended since the last ClearLines, shown or still queued.
   qsizetype LineCount() const { return lines_.Count(); }
   void SetCapacity(ResultPaneCapacity capacity) { capacity_ = capacity; }
+  // What keeping the lines' origins costs, for the benchmark.
+  std::size_t OriginsMemoryBytes() const { return origins_.MemoryBytes(); }
 
   // Both see the whole output, so they catch up first. Copy puts the
   // selection on the clipboard as plain text.
@@ -95,7 +97,7 @@ class ResultPane : public QPlainTextEdit {
   QString FullMessage() const;
 
   PaneLineStore lines_;
-  LineOrigins origins_;  // one for each of lines_
+  LineOrigins origins_{lines_};  // one for each of lines_
   // Lines of lines_ in the view; the rest are queued.
   qsizetype shownLines_ = 0;
   // Counts the ClearLines calls, so that a deferred selection knows whether

@@ -175,6 +175,74 @@ class Clipboard(Scenario):
         self.assertEqual(self.q.text_of(pane), text, "Cut took text out of the pane")
 
 
+class ResultLine(Scenario):
+    """What the user reaches from a result line: the line's context menu,
+    opened with the Menu key as a keyboard user opens it and found as a
+    screen reader finds it, and the line's tooltip under the mouse."""
+
+    MENU_ITEMS = [("menu item", "Copy", False), ("menu item", "Select All", True),
+                  ("separator", "", False), ("menu item", "Open", True),
+                  ("menu item", "Open Containing Folder", True),
+                  ("menu item", "Copy Full Path", True),
+                  ("menu item", "Copy Path and Line", True)]
+
+    def search_and_point_at_the_match(self):
+        """Searches the small tree and returns the pane and the offset of
+        the match line in todo.txt, line 2 of that file."""
+        window = self.q.new_window()
+        self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        return pane, self.q.text_of(pane).index("back up the laptop")
+
+    def open_menu(self, pane, offset):
+        """Puts the caret on the line at offset and presses the Menu key;
+        returns the menu item that takes the focus."""
+        self.q.focus(pane)
+        pane.queryText().setCaretOffset(offset)
+        watch = self.q.watch_events("object:state-changed:focused")
+        self.addCleanup(watch.close)
+        self.q.keys("Menu")
+        return watch.wait(lambda kind, source, focused: focused and source.getRoleName() ==
+                          "menu item" and source.parent.name == "Result line", 20,
+                          "the focus in the result line menu")
+
+    def test_menu_key_opens_the_line_menu_and_copy_full_path(self):
+        pane, match = self.search_and_point_at_the_match()
+        todo = os.path.join(self.tree, "notes", "todo.txt")
+
+        item = self.open_menu(pane, match)
+        menu = item.parent
+        self.assertEqual((menu.getRoleName(), menu.name), ("popup menu", "Result line"))
+        self.assertEqual([(c.getRoleName(), c.name, c.getState().contains(pyatspi.STATE_ENABLED))
+                          for c in menu], self.MENU_ITEMS)
+        # Opened from the keyboard, the menu has the focus on its first item
+        # that can be chosen.
+        self.assertEqual(item.name, "Select All")
+        self.q.screenshot("result-line-menu")
+
+        self.q.set_clipboard("something else")
+        self.q.keys("p")  # Copy Full &Path
+        wait_for(lambda: self.q.clipboard() == todo, 20, "Copy Full Path on the clipboard")
+        self.open_menu(pane, match)
+        self.q.keys("l")  # Copy Path and &Line
+        wait_for(lambda: self.q.clipboard() == todo + ":2", 20, "Copy Path and Line")
+
+    def test_a_line_shows_its_path_and_number_in_a_tooltip(self):
+        pane, match = self.search_and_point_at_the_match()
+        # The bus places the pane's characters within their own line only,
+        # so the menu, which opens at the middle of the caret's line, shows
+        # where the line is.
+        x, y, _, _ = self.q.extents(self.open_menu(pane, match).parent)
+        self.q.keys("Escape")
+        # The tooltip comes once the mouse rests: move there, then a pixel on.
+        self.q.xdotool("mousemove", str(x + 20), str(y))
+        self.q.xdotool("mousemove", str(x + 21), str(y))
+        expected = os.path.join(self.tree, "notes", "todo.txt") + "\nLine 2"
+        wait_for(lambda: self.q.find(self.q.app, "tool tip", expected), 20,
+                 "the line's tooltip")
+        self.q.screenshot("result-line-tooltip")
+
+
 class Arrangement(Scenario):
     def arrange(self, button):
         self.q.press(self.q.control(self.q.frame, "push button", button))

@@ -9,6 +9,7 @@ import subprocess
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from desktop import end_process, start_process
 
@@ -28,6 +29,44 @@ def wait_for(condition, timeout, what):
         if time.monotonic() > deadline:
             raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
         time.sleep(0.1)
+
+
+class EventWatch:
+    """Gathers the accessibility events of the given types from its creation
+    on. A popup menu is no child of its application on the bus, so a screen
+    reader, and a test, learns of it only from events: where the focus goes
+    and what starts showing."""
+
+    def __init__(self, *types):
+        self.events = []
+        self._types = types
+        for event_type in types:
+            pyatspi.Registry.registerEventListener(self._on_event, event_type)
+
+    def _on_event(self, event):
+        self.events.append((event.type, event.source, event.detail1))
+
+    def close(self):
+        for event_type in self._types:
+            pyatspi.Registry.deregisterEventListener(self._on_event, event_type)
+
+    def wait(self, predicate, timeout, what):
+        """The source of the first event for which predicate(type, source,
+        detail1) holds; the events are delivered here, on this thread."""
+        context = GLib.MainContext.default()
+
+        def matches(event):
+            try:
+                return predicate(*event)
+            except Exception:  # its source is gone already
+                return False
+
+        def look():
+            while context.iteration(False):
+                pass
+            return next((event[1] for event in self.events if matches(event)), None)
+
+        return wait_for(look, timeout, what)
 
 
 class QuarrixSession:
@@ -130,6 +169,10 @@ class QuarrixSession:
         accessible.queryComponent().grabFocus()
         wait_for(lambda: accessible.getState().contains(pyatspi.STATE_FOCUSED), 10,
                  "the focus in %r" % accessible.name)
+
+    @staticmethod
+    def watch_events(*types):
+        return EventWatch(*types)
 
     # --- Keys, the X server, screenshots ---
 

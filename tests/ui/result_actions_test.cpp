@@ -44,6 +44,7 @@ class ResultActionsTest : public QObject {
 
  private slots:
   void EachLineLeadsToWhatItNames();
+  void MenuFromTheKeyboardOpensOnItsFirstItem();
 };
 
 void ResultActionsTest::EachLineLeadsToWhatItNames() {
@@ -109,6 +110,30 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
     }
     window->close();
   }
+}
+
+// A menu opened from the keyboard takes the focus on its first item that can
+// be chosen (Copy cannot without a selection), so Enter acts at once and a
+// screen reader hears of the menu; from the mouse nothing is chosen yet.
+void ResultActionsTest::MenuFromTheKeyboardOpensOnItsFirstItem() {
+  quarrix::TempTree tree;
+  tree.AddFile("a.txt", "needle\n");
+  auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  ClickSearch(*window, Spec(tree, "*.txt"), "needle");
+  QVERIFY(WaitUntilIdle(*window));
+  const QPoint point = PointOf(pane, PaneBlock(*window, "\t\tneedle"));
+  for (const auto reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
+    QContextMenuEvent event(reason, point, pane.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(pane.viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->activeAction() ? menu->activeAction()->objectName() : QString(),
+             reason == QContextMenuEvent::Keyboard ? "select-all" : "");
+    menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+  }
+  window->close();
 }
 
 QTEST_MAIN(ResultActionsTest)
