@@ -2,7 +2,6 @@
 #include "engine/spin_budget.h"
 
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,11 +20,8 @@ constexpr std::int64_t kWhole = 1024;
 constexpr auto kSpin = std::chrono::microseconds(50);
 // Spinning pays while at least half the waits end within it.
 constexpr std::int64_t kShortShareToSpin = kWhole / 2;
-// How often the machine is looked at again, in waits, and for how many
-// waits a busy machine stops the spinning.
-constexpr std::uint32_t kLookEvery = 32;
-constexpr std::uint32_t kShortestBackOff = 256;
-constexpr std::uint32_t kLongestBackOff = 65536;
+// How often the CPUs the thread may use are looked at again, in waits.
+constexpr std::uint32_t kLookEvery = 64;
 
 void Average(std::int64_t& average, std::int64_t sample) { average += (sample - average) / 8; }
 
@@ -52,12 +48,6 @@ bool SeveralCpus() {
   return sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) > 1;
 }
 
-long InvoluntarySwitches() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nivcsw;
-}
-
 }  // namespace
 
 double NanosecondsPerRelax() {
@@ -66,25 +56,9 @@ double NanosecondsPerRelax() {
 }
 
 std::int64_t SpinBudget::Rounds() {
-  if (quietWaits_ > 0) {
-    --quietWaits_;
-    return 0;
-  }
-  if (waits_++ % kLookEvery == 0) {
-    // Being preempted means other programs want this CPU as much as we do:
-    // a spin would cost us whole time slices. So does a single CPU, which
-    // taskset -p may leave us at any time.
-    const long switches = InvoluntarySwitches();
-    const bool preempted = involuntarySwitches_ >= 0 && switches != involuntarySwitches_;
-    involuntarySwitches_ = switches;
-    if (preempted || !SeveralCpus()) {
-      backOff_ = std::clamp<std::uint32_t>(backOff_ * 2, kShortestBackOff, kLongestBackOff);
-      quietWaits_ = backOff_;
-      return 0;
-    }
-    backOff_ /= 2;
-  }
-  if (shortShare_ < kShortShareToSpin) return 0;
+  // The CPUs the thread may use change under taskset -p.
+  if (waits_++ % kLookEvery == 0) severalCpus_ = SeveralCpus();
+  if (!severalCpus_ || shortShare_ < kShortShareToSpin) return 0;
   static const std::int64_t rounds = RoundsFor(Ns(kSpin));
   return rounds;
 }

@@ -9,12 +9,11 @@
 // So a side spins only while
 // - this thread may run on more than one CPU: on one, its spin would burn
 //   the very time the other side needs;
-// - it is not being preempted: a spinning thread looks like a busy one to
-//   the scheduler and loses whole time slices to the programs beside it;
 // - most recent waits ended within a spin: waits for slow work (a file
 //   read from disk, a window busy painting) would only be spun in vain.
-// The machine is looked at again now and then, since it changes while the
-// program runs.
+// Beside busy programs, spinning still pays: a thread that sleeps must
+// wait for one of them to give up its CPU before it runs again, while one
+// that spins keeps its fair share of the CPU.
 #include <chrono>
 #include <cstdint>
 
@@ -49,10 +48,7 @@ class SpinBudget {
   // The share of recent waits that ended within a spin, in 1/1024 parts.
   std::int64_t shortShare_ = 1024;
   std::uint32_t waits_ = 0;
-  // Waits left without spinning, and how many the next busy look gives.
-  std::uint32_t quietWaits_ = 0;
-  std::uint32_t backOff_ = 0;
-  long involuntarySwitches_ = -1;  // not looked at yet
+  bool severalCpus_ = true;
 };
 
 double NanosecondsPerRelax();
