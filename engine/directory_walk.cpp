@@ -10,7 +10,10 @@
 // that no depth of tree can exhaust the thread's stack.
 #include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/exception.h"
 #include "engine/folder_stack.h"
 #include "engine/path_parts.h"
+#include "engine/read_ahead.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
@@ -48,6 +52,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(FolderPath(directory), error);
     return;
   }
+  StartReadAhead(directory, nameMask);
   std::vector<Level> levels;
   levels.push_back({VisitFolder(folders.Descriptor(), directory, nameMask), 0, directory.size()});
   while (!levels.empty()) {
@@ -96,6 +101,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
 
 std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& directory,
                                                 const std::string& nameMask) {
+  if (readAhead_) readAhead_->FolderVisited();
   currentFolder_ = folder;
   folderEntries_.Read(*Folders, folder);
   ListDirectory(directory + nameMask);
@@ -113,6 +119,18 @@ std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& d
     } while (EnumNext(entry));
   }
   return subfolders;
+}
+
+void ThreadDir::StartReadAhead(const std::string& directory, const std::string& nameMask) {
+  // A listing reads no file; a test's folders may not be the system's.
+  if (!textSearch_ || !Warmer || Folders != &SystemFolders()) return;
+  ReadAheadPlan plan{directory, nameMask, SearchSubDirs, std::nullopt};
+  if (ExcludedFile) plan.ExcludedInode = ExcludedFile->Inode;
+  try {
+    readAhead_ = std::make_unique<ReadAhead>(std::move(plan), Warmer, StopRequested, QuitRequested);
+  } catch (const std::system_error&) {
+    // No thread to spare: the search goes on without it, as fast as before.
+  }
 }
 
 void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
