@@ -10,6 +10,7 @@
 // that no depth of tree can exhaust the thread's stack.
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,12 +54,16 @@ void ThreadDir::ScanDirectory(std::string spec) {
     return;
   }
   StartReadAhead(directory, nameMask);
+  // Where the walk is, for the read-ahead (read_ahead.h).
+  std::vector<std::uint32_t> position;
   std::vector<Level> levels;
-  levels.push_back({VisitFolder(folders.Descriptor(), directory, nameMask), 0, directory.size()});
+  levels.push_back(
+      {VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask, position), 0, directory.size()});
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.subfolders.size()) {
       levels.pop_back();
+      if (!position.empty()) position.pop_back();
       folders.Leave();
       if (!levels.empty()) directory.resize(levels.back().directoryLength);
       continue;
@@ -94,16 +99,23 @@ void ThreadDir::ScanDirectory(std::string spec) {
     }
     directory += name;
     directory += kPathSeparator;
-    std::vector<std::string> subfolders = VisitFolder(folders.Descriptor(), directory, nameMask);
+    position.push_back(static_cast<std::uint32_t>(level.next - 1));
+    std::vector<std::string> subfolders =
+        VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask, position);
     levels.push_back({std::move(subfolders), 0, directory.size()});
   }
 }
 
-std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& directory,
-                                                const std::string& nameMask) {
-  if (readAhead_) readAhead_->FolderVisited();
+std::vector<std::string> ThreadDir::VisitFolder(int folder, const FileIdentity& identity,
+                                                const std::string& directory,
+                                                const std::string& nameMask,
+                                                const std::vector<std::uint32_t>& position) {
   currentFolder_ = folder;
-  folderEntries_.Read(*Folders, folder);
+  if (readAhead_) readAhead_->FolderVisited(position);
+  // What a reader read ahead is that very folder's entries, read as the
+  // worker reads them, a moment before.
+  if (!readAhead_ || !readAhead_->TakeEntries(identity, folderEntries_))
+    folderEntries_.Read(*Folders, folder);
   ListDirectory(directory + nameMask);
 
   std::vector<std::string> subfolders;
@@ -122,9 +134,9 @@ std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& d
 }
 
 void ThreadDir::StartReadAhead(const std::string& directory, const std::string& nameMask) {
-  // A listing reads no file; a test's folders may not be the system's.
-  if (!textSearch_ || !Warmer || Folders != &SystemFolders()) return;
-  ReadAheadPlan plan{directory, nameMask, SearchSubDirs, std::nullopt};
+  // No warmer: no read-ahead. A test's folders may not be the system's.
+  if (!Warmer || Folders != &SystemFolders()) return;
+  ReadAheadPlan plan{directory, nameMask, SearchSubDirs, std::nullopt, !textSearch_};
   if (ExcludedFile) plan.ExcludedInode = ExcludedFile->Inode;
   try {
     readAhead_ = std::make_unique<ReadAhead>(std::move(plan), Warmer, StopRequested, QuitRequested);

@@ -4,10 +4,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <limits>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +14,7 @@
 #include "engine/enumeration.h"
 #include "engine/folder_entries.h"
 #include "engine/path_parts.h"
+#include "engine/read_ahead_state.h"
 #include "engine/unique_fd.h"
 
 // Who does what. The walker reads the folders, one after the other, and
@@ -27,91 +24,6 @@
 // everybody goes on.
 
 namespace quarrix {
-
-struct ReadAhead::State {
-  State(ReadAheadPlan plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
-        const std::atomic<bool>& quit, ReadAheadLimits limits)
-      : plan(std::move(plan)), warmer(std::move(warmer)), limits(limits), stop(&stop), quit(&quit) {}
-
-  const ReadAheadPlan plan;
-  const std::shared_ptr<FileWarmer> warmer;
-  const ReadAheadLimits limits;
-
-  // Where the worker is; and the point at which the walker, waiting for it,
-  // wants to be woken (never, when it does not wait for that).
-  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-  std::atomic<std::uint64_t> workerEntries{0};
-  std::atomic<std::uint64_t> workerFolders{0};
-  std::atomic<std::uint64_t> wakeAtEntry{kNever};
-  std::atomic<std::uint64_t> wakeAtFolder{kNever};
-  // Files found in the cache in a row, by the warmers.
-  std::atomic<int> cachedInARow{0};
-
-  struct Job {
-    std::shared_ptr<const UniqueFd> folder;
-    std::string name;
-    std::uint64_t entry = 0;
-    std::uint64_t limit = 0;
-  };
-
-  std::mutex mutex;
-  std::condition_variable walkerWakes;   // the worker moved on, a job was taken, a stop
-  std::condition_variable warmerWakes;   // a job queued, a stop
-  bool stopped = false;                  // guarded by mutex
-  bool walkDone = false;                 // guarded by mutex: nothing more is queued
-  std::deque<Job> jobs;                  // guarded by mutex
-  // Bytes asked for (or held for a job not yet done), by entry, that the
-  // worker has not reached yet; guarded by mutex.
-  std::map<std::uint64_t, std::uint64_t> asked;
-  std::uint64_t bytesAhead = 0;
-  // The worker's requests: read under mutex while !stopped only, since the
-  // worker may be gone once it has stopped its helper.
-  const std::atomic<bool>* stop;
-  const std::atomic<bool>* quit;
-
-  void WakeWalker() {
-    { std::lock_guard lock(mutex); }
-    walkerWakes.notify_one();
-  }
-
-  bool GoOn() {
-    std::lock_guard lock(mutex);
-    return GoOnLocked();
-  }
-  // False for good once the worker asks for a stop.
-  bool GoOnLocked() {
-    if (!stopped && (stop->load() || quit->load())) {
-      stopped = true;
-      jobs.clear();
-      warmerWakes.notify_all();
-    }
-    return !stopped;
-  }
-
-  // Waits until the worker's counter reaches target; false on a stop.
-  bool WaitForWorker(std::atomic<std::uint64_t>& counter, std::atomic<std::uint64_t>& wakeAt,
-                     std::uint64_t target) {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      if (!GoOnLocked()) return false;
-      // Set before the counter is read again, and the worker reads it after
-      // moving the counter: one of the two sees the other.
-      wakeAt.store(target);
-      if (counter.load() >= target) break;
-      walkerWakes.wait(lock);
-    }
-    wakeAt.store(kNever);
-    return true;
-  }
-
-  void ForgetPassed() {
-    const std::uint64_t worker = workerEntries.load();
-    while (!asked.empty() && asked.begin()->first <= worker) {
-      bytesAhead -= asked.begin()->second;
-      asked.erase(asked.begin());
-    }
-  }
-};
 
 namespace {
 
@@ -290,6 +202,10 @@ ReadAhead::ReadAhead(ReadAheadPlan plan, std::shared_ptr<FileWarmer> warmer,
                      const std::atomic<bool>& stop, const std::atomic<bool>& quit,
                      ReadAheadLimits limits)
     : state_(std::make_shared<State>(std::move(plan), std::move(warmer), stop, quit, limits)) {
+  if (state_->plan.Listing) {
+    StartFolderReaders(state_);
+    return;
+  }
   // Detached: each thread keeps the state alive, and the worker never waits
   // for one held in a system call.
   for (std::uint64_t i = 0; i < state_->limits.Warmers; ++i) {
@@ -305,8 +221,28 @@ ReadAhead::ReadAhead(ReadAheadPlan plan, std::shared_ptr<FileWarmer> warmer,
 
 ReadAhead::~ReadAhead() { Stop(); }
 
-void ReadAhead::FolderVisited() {
+void ReadAhead::FolderVisited(std::span<const std::uint32_t> position) {
+  if (state_->plan.Listing) {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->workerAt.assign(position.begin(), position.end());
+    }
+    state_->walkerWakes.notify_one();  // room for one more folder ahead
+    return;
+  }
   if (state_->workerFolders.fetch_add(1) + 1 >= state_->wakeAtFolder.load()) state_->WakeWalker();
+}
+
+bool ReadAhead::TakeEntries(const FileIdentity& identity, FolderEntries& entries) {
+  if (!state_->plan.Listing) return false;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  const auto read = s.readFolders.find(s.workerAt);
+  if (s.stopped || read == s.readFolders.end() || !(read->second.identity == identity)) return false;
+  std::swap(entries, read->second.entries);
+  if (s.spareEntries.size() < s.limits.FolderReaders) s.spareEntries.push_back(std::move(read->second.entries));
+  s.readFolders.erase(read);
+  return true;
 }
 
 void ReadAhead::EntryExamined() {
@@ -314,13 +250,8 @@ void ReadAhead::EntryExamined() {
 }
 
 void ReadAhead::Stop() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->stopped = true;
-    state_->jobs.clear();
-  }
-  state_->walkerWakes.notify_all();
-  state_->warmerWakes.notify_all();
+  std::lock_guard lock(state_->mutex);
+  state_->EndLocked();
 }
 
 }  // namespace quarrix

@@ -21,17 +21,30 @@
 // that a run over cached files pays next to nothing (and a run that comes
 // from a cached part of the tree into a cold one goes on without it).
 //
+// A listing reads no file, but waits for the disk on each folder it reads
+// and on the status of each entry it lists, one after the other. There, a
+// few threads read the folders the worker comes to next, side by side, each
+// the way the worker will (its entries, and the status of those the mask
+// passes), earliest in walk order first and so many folders ahead at most;
+// the subfolders each one finds are the next ones to read. Folders read
+// without a wait for the disk soon make them end, as cached files do above.
+//
 // The worker's side (the constructor, the two progress calls and Stop) is
 // called on the worker's thread only, and never blocks on the helper: a
 // helper held in a system call by a hung file system is left behind and ends
 // when the call does.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "engine/file_identity.h"
 #include "engine/file_warmer.h"
+#include "engine/folder_entries.h"
 #include "engine/folder_stack.h"
 
 namespace quarrix {
@@ -39,15 +52,27 @@ namespace quarrix {
 struct ReadAheadLimits {
   std::uint64_t Entries = 64;           // examined by the worker, counted from where it is
   std::uint64_t Bytes = 32 << 20;       // asked to be read in, not yet reached by the worker
-  std::uint64_t Folders = 32;           // read before the worker comes to them
+  std::uint64_t Folders = 32;           // read before the worker comes to them (and a listing's
+                                        // entries kept for it meanwhile)
   std::uint64_t BytesPerFile = 2 << 20; // the kernel's own read-ahead goes on from there
   std::uint64_t Warmers = 4;            // threads whose opens wait for the disk side by side
+  // A listing's:
+  std::uint64_t FolderReaders = 3;      // threads reading folders side by side
+  std::uint64_t HeldFolders = 24;       // kept open for their subfolders still to read
 
-  // Descriptors the helper holds at most: its walk's folders, the folders
-  // of the files queued or being read in (two queued per warmer), and a file
-  // per warmer.
-  std::uint64_t MaxDescriptors() const { return FolderStack::kMaxOpen + 2 + 4 * Warmers; }
+  // Descriptors the helper holds at most. A text search: its walk's folders,
+  // the folders of the files queued or being read in (two queued per
+  // warmer), and a file per warmer. A listing: the folders held, and one
+  // being read per reader.
+  std::uint64_t MaxDescriptors() const {
+    return std::max(FolderStack::kMaxOpen + 2 + 4 * Warmers, HeldFolders + FolderReaders);
+  }
 };
+
+// Where a folder comes in the walk: the index of each folder on the way
+// down to it among its parent's subfolders, as the walk lists them; the
+// start is the empty one. Walk order is their order.
+using ReadAheadPosition = std::vector<std::uint32_t>;
 
 // The walk to follow, as the worker has it.
 struct ReadAheadPlan {
@@ -55,6 +80,7 @@ struct ReadAheadPlan {
   std::string NameMask;
   bool Subfolders = false;
   std::optional<std::uint64_t> ExcludedInode;  // never opened
+  bool Listing = false;  // no file is read: folders are read ahead instead
 };
 
 class ReadAhead {
@@ -68,10 +94,16 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead();  // Stop()
 
-  // The worker comes to its next folder (the start included), and to its
-  // next entry that passes the mask, in walk order.
-  void FolderVisited();
+  // The worker comes to its next folder (the start included), at
+  // `position`, and to its next entry that passes the mask, in walk order.
+  void FolderVisited(std::span<const std::uint32_t> position = {});
   void EntryExamined();
+
+  // A listing's: when a reader has read the folder the worker has just
+  // come to, and it is that very folder (identity), its entries are swapped
+  // into `entries` (which hands the old buffer over for reuse) and the
+  // worker need not read it again. False, at once, otherwise.
+  bool TakeEntries(const FileIdentity& identity, FolderEntries& entries);
 
   // Ends the helper's work without waiting for it.
   void Stop();

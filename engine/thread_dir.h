@@ -178,11 +178,15 @@ class ThreadDir {
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
   // Reads the open folder, lists it, and returns the subfolders to visit.
-  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
-                                       const std::string& nameMask);
+  // identity: the folder's; position: where it comes in the walk
+  // (read_ahead.h).
+  std::vector<std::string> VisitFolder(int folder, const FileIdentity& identity,
+                                       const std::string& directory,
+                                       const std::string& nameMask,
+                                       const std::vector<std::uint32_t>& position);
   void ReportOpenFailure(const std::string& path, int errorNumber);
-  // Starts the text search's read-ahead (read_ahead.h) when there is one to
-  // start; the run's end stops it.
+  // Starts the read-ahead (read_ahead.h) when there is one to start; the
+  // run's end stops it.
   void StartReadAhead(const std::string& directory, const std::string& nameMask);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
@@ -197,7 +201,7 @@ class ThreadDir {
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
   std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
-  std::unique_ptr<ReadAhead> readAhead_;    // during a text search's walk
+  std::unique_ptr<ReadAhead> readAhead_;    // during the walk
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   ParkGate parkGate_;

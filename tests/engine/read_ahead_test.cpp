@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text search's read-ahead: what it opens, how far ahead it goes, and
-// that it stops at once; and that a search shows the same with it or without.
+// The read-ahead, of a text search's files and of a listing's folders: what
+// it opens, how far ahead it goes, and that it stops at once; and that a
+// search shows the same with it or without.
 #include <fcntl.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,6 +112,16 @@ void AddFiles(TempTree& tree, const std::string& folder, int count) {
   }
 }
 
+// The process's threads, from the system's own count.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
 struct Helper {
   std::atomic<bool> stop{false};
   std::atomic<bool> quit{false};
@@ -123,6 +135,14 @@ struct Helper {
     warmer->worker = &worker;
     readAhead = std::make_unique<ReadAhead>(ReadAheadPlan{tree.Path(), "*.txt", true, std::nullopt},
                                             warmer, stop, quit, limits);
+    readAhead->FolderVisited();
+  }
+  // A listing's, in `folder`: the warmer, never called, tells when its
+  // threads have let go.
+  Helper(const std::string& folder, ReadAheadLimits limits, const std::string& mask)
+      : warmer(std::make_shared<RecordingWarmer>(0, false)) {
+    readAhead = std::make_unique<ReadAhead>(
+        ReadAheadPlan{folder + "/", mask, true, std::nullopt, true}, warmer, stop, quit, limits);
     readAhead->FolderVisited();
   }
   void WorkerExamines(int entries) {
@@ -250,8 +270,55 @@ TEST(ReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
   }
 }
 
-// The search shows the same lines, in the same order, with read-ahead and
-// without, here with files on either side of folders and a FIFO among them.
+// A listing's readers open the folders the worker comes to next, no more
+// than the bound ahead of it, and nothing else: no FIFO (whose writer would
+// be released), no folder through a link. The worker's stop or quit request
+// ends them, with nothing more opened.
+TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
+  TempTree tree;
+  for (int i = 0; i < 30; ++i) tree.AddFile("t/s" + std::to_string(100 + i) + "/a.txt", "x");
+  tree.AddFile("outside/b.txt", "x");
+  tree.AddSymlink("t/link", "../outside");
+  for (const bool byQuit : {false, true}) {
+    SCOPED_TRACE(byQuit ? "quit" : "stop");
+    FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(byQuit) + ".txt"), "data");
+    OpenWatch watch(tree.Path("t"));
+    OpenWatch outside(tree.Path("outside"));
+    const int threads = ThreadCount();
+    Helper helper(tree.Path("t"), {.Folders = 4}, "*.txt");
+    const auto opened = [&] { return watch.Opened().size(); };
+    ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
+    std::this_thread::sleep_for(50ms);  // time to go too far, were it to
+    EXPECT_EQ(opened(), 4u);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      helper.readAhead->FolderVisited(ReadAheadPosition{i});
+      ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
+    }
+    (byQuit ? helper.quit : helper.stop) = true;
+    helper.readAhead->FolderVisited(ReadAheadPosition{10});
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }));  // by themselves
+    EXPECT_EQ(opened(), 14u);
+    EXPECT_TRUE(outside.Opened().empty());
+    EXPECT_EQ(writer.Drain(), "data");
+    EXPECT_TRUE(helper.Ended());
+  }
+}
+
+// Over folders already cached the readers soon end by themselves, the
+// worker never moving, as a warm run must not pay for them.
+TEST(ReadAhead, ListingReadersEndOverCachedFolders) {
+  TempTree tree;
+  for (int i = 0; i < 200; ++i) tree.AddFile("t/s" + std::to_string(i) + "/a.txt", "x");
+  OpenWatch watch(tree.Path("t"));
+  const int threads = ThreadCount();
+  Helper helper(tree.Path("t"), {.Folders = 1000}, "*.txt");
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }));
+  EXPECT_LT(watch.Opened().size(), 200u);
+}
+
+// The search and the listing show the same lines, in the same order, with
+// read-ahead and without, here with files on either side of folders and a
+// FIFO among them.
 TEST(ReadAhead, ChangesNothingTheSearchShows) {
   TempTree tree;
   AddFiles(tree, "t", 30);
@@ -259,19 +326,23 @@ TEST(ReadAhead, ChangesNothingTheSearchShows) {
   tree.AddFile("t/y/z/deep.txt", "needle\n");
   tree.AddFifo("t/y/pipe.txt");
   tree.AddFile("t/y/last.txt", "no\nneedle here\n");
-  std::vector<std::string> seen[2];
-  for (int withReadAhead = 0; withReadAhead < 2; ++withReadAhead) {
-    RecordedWorker run;
-    if (withReadAhead == 0) run.Worker.Warmer = nullptr;
-    SearchCriteria criteria;
-    criteria.FileSpec = tree.Path("t/*.txt");
-    criteria.SearchText = "needle";
-    criteria.SearchSubDirs = true;
-    run.Run(criteria);
-    seen[withReadAhead] = run.Port.Texts();
+  for (int i = 0; i < 20; ++i) AddFiles(tree, "t/w/" + std::to_string(i), 3);
+  for (const char* text : {"needle", ""}) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> seen[2];
+    for (int withReadAhead = 0; withReadAhead < 2; ++withReadAhead) {
+      RecordedWorker run;
+      if (withReadAhead == 0) run.Worker.Warmer = nullptr;
+      SearchCriteria criteria;
+      criteria.FileSpec = tree.Path("t/*.txt");
+      criteria.SearchText = text;
+      criteria.SearchSubDirs = true;
+      run.Run(criteria);
+      seen[withReadAhead] = run.Port.Texts();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1].back(), "Found 94 file(s)");
   }
-  EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_EQ(seen[1].back(), "Found 34 file(s)");
 }
 
 }  // namespace

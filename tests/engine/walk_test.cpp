@@ -106,8 +106,8 @@ TEST(Walk, TreesDeeperThanAnyPathAreWalkedWholeWithFewDescriptors) {
     EXPECT_EQ(run.Port.Texts().back(), "Found " + std::to_string(files.size()) + " file(s)");
     EXPECT_EQ(run.Port.StatusTexts.size(), 40u * 3u + 1u);  // every folder announced once, then ""
     // The walk's folders, and the one it last left on its way back up; and
-    // the text search's read-ahead, which walks the same tree.
-    const int readAhead = text.empty() ? 0 : static_cast<int>(ReadAheadLimits{}.MaxDescriptors());
+    // the read-ahead's, which reads the same tree.
+    const int readAhead = static_cast<int>(ReadAheadLimits{}.MaxDescriptors());
     EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + readAhead);
     EXPECT_TRUE(run.Port.Errors.empty());
   }
