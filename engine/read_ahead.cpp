@@ -41,7 +41,9 @@ void WarmerLoop(ReadAhead::State& s) {
   std::unique_lock lock(s.mutex);
   for (;;) {
     s.warmerWakes.wait(lock, [&] { return s.stopped || s.walkDone || !s.jobs.empty(); });
-    if (s.stopped || s.jobs.empty()) return;
+    // The worker's request is looked at here too: the walker, waiting for
+    // room in the queue, may not be the first to see it.
+    if (!s.GoOnLocked() || s.jobs.empty()) return;
     ReadAhead::State::Job job = std::move(s.jobs.front());
     s.jobs.pop_front();
     lock.unlock();
