@@ -57,8 +57,9 @@ void ThreadDir::ScanDirectory(std::string spec) {
   // Where the walk is, for the read-ahead (read_ahead.h).
   std::vector<std::uint32_t> position;
   std::vector<Level> levels;
-  levels.push_back(
-      {VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask, position), 0, directory.size()});
+  levels.push_back({VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask,
+                               position),
+                    0, directory.size()});
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.subfolders.size()) {

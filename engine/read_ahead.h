@@ -29,7 +29,8 @@
 // the subfolders each one finds are the next ones to read. Folders read
 // without a wait for the disk soon make them end, as cached files do above.
 //
-// The worker's side (the constructor, the two progress calls and Stop) is
+// The worker's side (the constructor, the two progress calls, TakeEntries
+// and Stop) is
 // called on the worker's thread only, and never blocks on the helper: a
 // helper held in a system call by a hung file system is left behind and ends
 // when the call does.

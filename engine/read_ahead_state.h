@@ -29,7 +29,11 @@ namespace quarrix {
 struct ReadAhead::State {
   State(ReadAheadPlan plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
         const std::atomic<bool>& quit, ReadAheadLimits limits)
-      : plan(std::move(plan)), warmer(std::move(warmer)), limits(limits), stop(&stop), quit(&quit) {}
+      : plan(std::move(plan)),
+        warmer(std::move(warmer)),
+        limits(limits),
+        stop(&stop),
+        quit(&quit) {}
 
   const ReadAheadPlan plan;
   const std::shared_ptr<FileWarmer> warmer;
@@ -53,12 +57,12 @@ struct ReadAhead::State {
   };
 
   std::mutex mutex;
-  std::condition_variable walkerWakes;   // the worker moved on, a job was taken, a stop;
-                                         // a listing's readers wait on it too
-  std::condition_variable warmerWakes;   // a job queued, a stop
-  bool stopped = false;                  // guarded by mutex
-  bool walkDone = false;                 // guarded by mutex: nothing more is queued
-  std::deque<Job> jobs;                  // guarded by mutex
+  std::condition_variable walkerWakes;  // the worker moved on, a job was taken, a stop;
+                                        // a listing's readers wait on it too
+  std::condition_variable warmerWakes;  // a job queued, a stop
+  bool stopped = false;                 // guarded by mutex
+  bool walkDone = false;                // guarded by mutex: nothing more is queued
+  std::deque<Job> jobs;                 // guarded by mutex
   // Bytes asked for (or held for a job not yet done), by entry, that the
   // worker has not reached yet; guarded by mutex.
   std::map<std::uint64_t, std::uint64_t> asked;
@@ -82,9 +86,9 @@ struct ReadAhead::State {
     std::shared_ptr<const OpenFolder> parent;  // none for the start, opened by its path
     std::string name;
   };
-  ReadAheadPosition workerAt;                   // guarded by mutex
+  ReadAheadPosition workerAt;                         // guarded by mutex
   std::map<ReadAheadPosition, FolderJob> folderJobs;  // guarded by mutex: found, not yet read
-  std::set<ReadAheadPosition> foldersAhead;     // guarded by mutex: read, the worker not there yet
+  std::set<ReadAheadPosition> foldersAhead;  // guarded by mutex: read, the worker not there yet
   struct ReadFolder {
     FileIdentity identity;
     FolderEntries entries;
@@ -93,7 +97,7 @@ struct ReadAhead::State {
   // take; and buffers to read into again.
   std::map<ReadAheadPosition, ReadFolder> readFolders;
   std::vector<FolderEntries> spareEntries;
-  std::size_t readersBusy = 0;                  // guarded by mutex
+  std::size_t readersBusy = 0;  // guarded by mutex
   std::atomic<std::size_t> foldersHeld{0};
   // Folders read ahead of the worker without a wait for the disk, in a row.
   std::atomic<int> cachedFoldersInARow{0};
