@@ -118,10 +118,12 @@ struct Helper {
   std::shared_ptr<RecordingWarmer> warmer;
   std::unique_ptr<ReadAhead> readAhead;
 
+  // onCall: installed before the helper starts, so that it sees every call.
   Helper(const TempTree& tree, ReadAheadLimits limits, std::uint64_t askedPerFile = 0,
-         bool held = false)
+         bool held = false, const std::function<void(Helper&, std::size_t)>& onCall = {})
       : warmer(std::make_shared<RecordingWarmer>(askedPerFile, held)) {
     warmer->worker = &worker;
+    if (onCall) warmer->OnCall([this, onCall](std::size_t calls) { onCall(*this, calls); });
     readAhead = std::make_unique<ReadAhead>(ReadAheadPlan{tree.Path(), "*.txt", true, std::nullopt},
                                             warmer, stop, quit, limits);
     readAhead->FolderVisited();
@@ -247,10 +249,8 @@ TEST(ReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
     EXPECT_LE(helper.warmer->Names().size(), ReadAheadLimits{}.Warmers);
   }
   for (const bool byQuit : {false, true}) {
-    Helper helper(tree, {});
-    std::atomic<bool>& request = byQuit ? helper.quit : helper.stop;
-    helper.warmer->OnCall([&](std::size_t calls) {
-      if (calls == 3) request = true;
+    Helper helper(tree, {}, 0, false, [byQuit](Helper& h, std::size_t calls) {
+      if (calls == 3) (byQuit ? h.quit : h.stop) = true;
     });
     ASSERT_TRUE(helper.warmer->WaitForCalls(3));
     std::this_thread::sleep_for(50ms);  // time to hand on more, were it to
