@@ -10,7 +10,11 @@
 // that no depth of tree can exhaust the thread's stack.
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "engine/exception.h"
 #include "engine/folder_stack.h"
 #include "engine/path_parts.h"
+#include "engine/read_ahead.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
@@ -48,12 +53,18 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(FolderPath(directory), error);
     return;
   }
+  StartReadAhead(directory, nameMask);
+  // Where the walk is, for the read-ahead (read_ahead.h).
+  std::vector<std::uint32_t> position;
   std::vector<Level> levels;
-  levels.push_back({VisitFolder(folders.Descriptor(), directory, nameMask), 0, directory.size()});
+  levels.push_back({VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask,
+                               position),
+                    0, directory.size()});
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.subfolders.size()) {
       levels.pop_back();
+      if (!position.empty()) position.pop_back();
       folders.Leave();
       if (!levels.empty()) directory.resize(levels.back().directoryLength);
       continue;
@@ -89,15 +100,23 @@ void ThreadDir::ScanDirectory(std::string spec) {
     }
     directory += name;
     directory += kPathSeparator;
-    std::vector<std::string> subfolders = VisitFolder(folders.Descriptor(), directory, nameMask);
+    position.push_back(static_cast<std::uint32_t>(level.next - 1));
+    std::vector<std::string> subfolders =
+        VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask, position);
     levels.push_back({std::move(subfolders), 0, directory.size()});
   }
 }
 
-std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& directory,
-                                                const std::string& nameMask) {
+std::vector<std::string> ThreadDir::VisitFolder(int folder, const FileIdentity& identity,
+                                                const std::string& directory,
+                                                const std::string& nameMask,
+                                                const std::vector<std::uint32_t>& position) {
   currentFolder_ = folder;
-  folderEntries_.Read(*Folders, folder);
+  if (readAhead_) readAhead_->FolderVisited(position);
+  // What a reader read ahead is that very folder's entries, read as the
+  // worker reads them, a moment before.
+  if (!readAhead_ || !readAhead_->TakeEntries(identity, folderEntries_))
+    folderEntries_.Read(*Folders, folder);
   ListDirectory(directory + nameMask);
 
   std::vector<std::string> subfolders;
@@ -113,6 +132,18 @@ std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& d
     } while (EnumNext(entry));
   }
   return subfolders;
+}
+
+void ThreadDir::StartReadAhead(const std::string& directory, const std::string& nameMask) {
+  // No warmer: no read-ahead. A test's folders may not be the system's.
+  if (!Warmer || Folders != &SystemFolders()) return;
+  ReadAheadPlan plan{directory, nameMask, SearchSubDirs, std::nullopt, !textSearch_};
+  if (ExcludedFile) plan.ExcludedInode = ExcludedFile->Inode;
+  try {
+    readAhead_ = std::make_unique<ReadAhead>(std::move(plan), Warmer, StopRequested, QuitRequested);
+  } catch (const std::system_error&) {
+    // No thread to spare: the search goes on without it, as fast as before.
+  }
 }
 
 void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {

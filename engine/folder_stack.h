@@ -61,6 +61,9 @@ class FolderStack {
 
   bool Empty() const { return levels_.empty(); }
 
+  // The current folder's device and inode, as recorded when it was entered.
+  const FileIdentity& Identity() const { return levels_.back().identity; }
+
  private:
   struct Level {
     std::string name;  // in its parent; the start's path for the start

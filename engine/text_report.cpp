@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/read_ahead.h"
 #include "engine/text_search.h"
 #include "engine/thread_dir.h"
 
@@ -74,6 +75,7 @@ bool IsExcluded(int folder, const TSearchRec& entry, const std::optional<FileIde
 void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   // Every examined entry counts, whether or not it opens or matches.
   ++FileCount;
+  if (readAhead_) readAhead_->EntryExamined();
   // Only a regular file is opened: opening a FIFO would release a writer
   // waiting for its reader, and opening a device may act on the device.
   if (!SearchRec.Regular) {

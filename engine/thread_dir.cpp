@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/exception.h"
+#include "engine/read_ahead.h"
 
 namespace quarrix {
 
@@ -95,6 +96,7 @@ void ThreadDir::Execute() {
   for (;;) {
     BeginSearch();
     ScanDirectory(FileSpec);
+    readAhead_.reset();
     WriteSummaryLines();
     EndSearch();
     if (!QuitRequested) parkGate_.Park([this] { handOver_.Poke(); });

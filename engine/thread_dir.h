@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
+#include "engine/file_warmer.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
@@ -39,6 +40,8 @@
 #include "engine/window_port.h"
 
 namespace quarrix {
+
+class ReadAhead;
 
 class ThreadDir {
  public:
@@ -84,6 +87,11 @@ class ThreadDir {
   // Where folders are opened and read; tests put in one that fails. Set
   // before the first wake.
   FolderSource* Folders = &SystemFolders();
+  // What has the files of a text search read in ahead of it (read_ahead.h);
+  // tests put in one that records, or none. Read-ahead follows the system's
+  // folders only, so a test's FolderSource turns it off. Set before the
+  // first wake.
+  std::shared_ptr<FileWarmer> Warmer = SystemFileWarmer();
 
   // --- Window side (call on the window's thread). ---
 
@@ -170,9 +178,16 @@ class ThreadDir {
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
   // Reads the open folder, lists it, and returns the subfolders to visit.
-  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
-                                       const std::string& nameMask);
+  // identity: the folder's; position: where it comes in the walk
+  // (read_ahead.h).
+  std::vector<std::string> VisitFolder(int folder, const FileIdentity& identity,
+                                       const std::string& directory,
+                                       const std::string& nameMask,
+                                       const std::vector<std::uint32_t>& position);
   void ReportOpenFailure(const std::string& path, int errorNumber);
+  // Starts the read-ahead (read_ahead.h) when there is one to start; the
+  // run's end stops it.
+  void StartReadAhead(const std::string& directory, const std::string& nameMask);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
@@ -186,6 +201,7 @@ class ThreadDir {
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
   std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
+  std::unique_ptr<ReadAhead> readAhead_;    // during the walk
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   ParkGate parkGate_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/folder_stack.h"
+#include "engine/read_ahead.h"
 #include "tests/support/folder_maker.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
@@ -104,8 +105,10 @@ TEST(Walk, TreesDeeperThanAnyPathAreWalkedWholeWithFewDescriptors) {
     EXPECT_EQ(FilesShown(run), files);
     EXPECT_EQ(run.Port.Texts().back(), "Found " + std::to_string(files.size()) + " file(s)");
     EXPECT_EQ(run.Port.StatusTexts.size(), 40u * 3u + 1u);  // every folder announced once, then ""
-    // The walk's folders, and the one it last left on its way back up.
-    EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1);
+    // The walk's folders, and the one it last left on its way back up; and
+    // the read-ahead's, which reads the same tree.
+    const int readAhead = static_cast<int>(ReadAheadLimits{}.MaxDescriptors());
+    EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + readAhead);
     EXPECT_TRUE(run.Port.Errors.empty());
   }
 }

@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The read-ahead, of a text search's files and of a listing's folders: what
+// it opens, how far ahead it goes, and that it stops at once; and that a
+// search shows the same with it or without.
+#include <fcntl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/file_warmer.h"
+#include "engine/read_ahead.h"
+#include "engine/unique_fd.h"
+#include "tests/support/fifo_writer.h"
+#include "tests/support/open_watch.h"
+#include "tests/support/recording_port.h"
+#include "tests/support/temp_tree.h"
+
+namespace quarrix {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FifoWriter;
+using testing::OpenWatch;
+using testing::RecordedWorker;
+
+// Records what it is asked to read in, as the worker's position was then,
+// and can hold the caller in a call, as a hung file system would.
+class RecordingWarmer : public FileWarmer {
+ public:
+  RecordingWarmer(std::uint64_t askedPerFile, bool held) : askedPerFile_(askedPerFile), hold_(held) {}
+
+  WarmOutcome Warm(int, const char* name, std::uint64_t limit) override {
+    std::unique_lock lock(mutex_);
+    names_.push_back(name);
+    if (onCall_) onCall_(names_.size());
+    const std::uint64_t at = worker->load();
+    if (names_.size() > at) mostAhead_ = std::max<std::uint64_t>(mostAhead_, names_.size() - at);
+    const std::uint64_t asked = std::min(askedPerFile_, limit);
+    bytesWhileWorkerIdle_ += worker->load() == 0 ? asked : 0;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !hold_; });
+    return {true, false, asked};
+  }
+
+  // Waits until `count` files were asked for; false after a second.
+  bool WaitForCalls(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 1s, [&] { return names_.size() >= count; });
+  }
+  std::vector<std::string> Names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+  std::uint64_t MostAhead() {
+    std::lock_guard lock(mutex_);
+    return mostAhead_;
+  }
+  std::uint64_t BytesWhileWorkerIdle() {
+    std::lock_guard lock(mutex_);
+    return bytesWhileWorkerIdle_;
+  }
+  void Hold(bool hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+    changed_.notify_all();
+  }
+
+  // Called with the number of calls so far, under the warmer's lock.
+  void OnCall(std::function<void(std::size_t)> onCall) {
+    std::lock_guard lock(mutex_);
+    onCall_ = std::move(onCall);
+  }
+
+  const std::atomic<std::uint64_t>* worker = nullptr;  // the test's own count, moved first
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> names_;
+  std::uint64_t askedPerFile_;
+  std::uint64_t mostAhead_ = 0;
+  std::uint64_t bytesWhileWorkerIdle_ = 0;
+  bool hold_;
+  std::function<void(std::size_t)> onCall_;
+};
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(2ms);
+  return done();
+}
+
+// A folder of `count` files f000.txt... in one folder.
+void AddFiles(TempTree& tree, const std::string& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    tree.AddFile(folder + "/" + name, "some text\n");
+  }
+}
+
+struct Helper {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> quit{false};
+  std::atomic<std::uint64_t> worker{0};
+  std::shared_ptr<RecordingWarmer> warmer;
+  std::unique_ptr<ReadAhead> readAhead;
+
+  // onCall: installed before the helper starts, so that it sees every call.
+  Helper(const TempTree& tree, ReadAheadLimits limits, std::uint64_t askedPerFile = 0,
+         bool held = false, const std::function<void(Helper&, std::size_t)>& onCall = {})
+      : warmer(std::make_shared<RecordingWarmer>(askedPerFile, held)) {
+    warmer->worker = &worker;
+    if (onCall) warmer->OnCall([this, onCall](std::size_t calls) { onCall(*this, calls); });
+    readAhead = std::make_unique<ReadAhead>(ReadAheadPlan{tree.Path(), "*.txt", true, std::nullopt},
+                                            warmer, stop, quit, limits);
+    readAhead->FolderVisited();
+  }
+  // A listing's, in `folder`: the warmer, never called, tells when its
+  // threads have let go.
+  Helper(const std::string& folder, ReadAheadLimits limits, const std::string& mask)
+      : warmer(std::make_shared<RecordingWarmer>(0, false)) {
+    readAhead = std::make_unique<ReadAhead>(
+        ReadAheadPlan{folder + "/", mask, true, std::nullopt, true}, warmer, stop, quit, limits);
+    readAhead->FolderVisited();
+  }
+  void WorkerExamines(int entries) {
+    for (int i = 0; i < entries; ++i) {
+      ++worker;
+      readAhead->EntryExamined();
+    }
+  }
+  // Stops the helper and waits until all its threads have let go.
+  bool Ended() {
+    readAhead.reset();
+    return WaitUntil([&] { return warmer.use_count() == 1; });
+  }
+};
+
+// Called on what no search may open, the real warmer opens nothing and
+// leaves a FIFO's waiting writer waiting.
+TEST(FileWarmer, OpensRegularFilesOnlyAndNeverFollowsALink) {
+  TempTree tree;
+  tree.AddFile("w/plain.txt", "text\n");
+  tree.AddSymlink("w/link.txt", "plain.txt");
+  FifoWriter writer(tree.AddFifo("w/pipe.txt"), "data");
+  tree.AddCharDevice("w/zero.txt", 1, 5);
+  tree.AddSocket("w/socket.txt");
+  tree.AddDir("w/folder.txt");
+  OpenWatch watch(tree.Path("w"));
+  UniqueFd folder(::open(tree.Path("w").c_str(), O_RDONLY | O_DIRECTORY));
+  const auto warmer = SystemFileWarmer();
+  const struct {
+    const char* name;
+    bool opened;
+  } cases[] = {{"plain.txt", true},  {"link.txt", false},   {"pipe.txt", false},
+               {"zero.txt", false},  {"socket.txt", false}, {"folder.txt", false},
+               {"missing.txt", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(warmer->Warm(folder.Get(), c.name, 1 << 20).Opened, c.opened) << c.name;
+  }
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{"plain.txt"});
+  EXPECT_EQ(writer.Drain(), "data");
+  EXPECT_EQ(writer.Error(), 0);
+}
+
+// Only regular files that pass the mask; FIFOs, devices, links, sockets and folders are never handed on.
+TEST(ReadAhead, HandsOnOnlyTheRegularFilesTheSearchOpens) {
+  TempTree tree;
+  tree.AddFile("a.txt", "x");
+  tree.AddFile("skip.doc", "x");
+  tree.AddFifo("pipe.txt");
+  tree.AddCharDevice("zero.txt", 1, 5);
+  tree.AddSymlink("link.txt", "a.txt");
+  tree.AddSocket("socket.txt");
+  tree.AddFile("sub/b.txt", "x");
+  tree.AddFile(".hidden/c.txt", "x");  // the walk passes hidden folders over
+  Helper helper(tree, {});
+  ASSERT_TRUE(helper.warmer->WaitForCalls(3));
+  std::this_thread::sleep_for(50ms);  // time to hand on more, were it to
+  EXPECT_TRUE(helper.Ended());
+  const std::vector<std::string> names = helper.warmer->Names();
+  // The link leads to a regular file, as the search sees it; the real warmer
+  // does not follow it (above).
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{"a.txt", "link.txt", "b.txt"}));
+  EXPECT_EQ(names.size(), 3u);
+}
+
+// Never more entries ahead of the worker than the bound, nor more bytes
+// asked for than the bound while the worker stays put; as the worker moves
+// on, so does the read-ahead, to the last file.
+TEST(ReadAhead, StaysWithinItsBoundsAheadOfTheWorker) {
+  TempTree tree;
+  AddFiles(tree, "one", 40);
+  AddFiles(tree, "two", 40);
+  struct {
+    const char* what;
+    ReadAheadLimits limits;
+    std::uint64_t askedPerFile;
+    std::size_t whileIdle;  // files asked for while the worker stays put
+  } cases[] = {
+      {"by entries", {.Entries = 8}, 0, 8},
+      {"by bytes", {.Entries = 64, .Bytes = 10'000, .BytesPerFile = 4'000}, 4'000, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Helper helper(tree, c.limits, c.askedPerFile);
+    ASSERT_TRUE(helper.warmer->WaitForCalls(c.whileIdle));
+    std::this_thread::sleep_for(50ms);  // time to go too far, were it to
+    EXPECT_EQ(helper.warmer->Names().size(), c.whileIdle);
+    EXPECT_LE(helper.warmer->BytesWhileWorkerIdle(), c.limits.Bytes);
+    for (int i = 0; i < 80; ++i) {
+      helper.WorkerExamines(1);
+      if (i % 4 == 0) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LE(helper.warmer->MostAhead(), c.limits.Entries);
+    EXPECT_GT(helper.warmer->Names().size(), c.whileIdle);
+    EXPECT_TRUE(helper.Ended());
+  }
+}
+
+// Stop() returns at once, even with the helper held in a call; nothing more
+// is asked for after it. The worker's own stop request ends it as well.
+TEST(ReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
+  TempTree tree;
+  AddFiles(tree, "many", 50);
+  {
+    Helper helper(tree, {}, 0, true);
+    ASSERT_TRUE(helper.warmer->WaitForCalls(1));
+    const auto before = std::chrono::steady_clock::now();
+    helper.readAhead->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    helper.warmer->Hold(false);
+    helper.readAhead.reset();
+    EXPECT_TRUE(helper.Ended());
+    EXPECT_LE(helper.warmer->Names().size(), ReadAheadLimits{}.Warmers);
+  }
+  for (const bool byQuit : {false, true}) {
+    Helper helper(tree, {}, 0, false, [byQuit](Helper& h, std::size_t calls) {
+      if (calls == 3) (byQuit ? h.quit : h.stop) = true;
+    });
+    ASSERT_TRUE(helper.warmer->WaitForCalls(3));
+    std::this_thread::sleep_for(50ms);  // time to hand on more, were it to
+    EXPECT_LE(helper.warmer->Names().size(), 3 + ReadAheadLimits{}.Warmers);
+    EXPECT_TRUE(helper.Ended());
+  }
+}
+
+// A listing's readers open the folders the worker comes to next, no more
+// than the bound ahead of it, and nothing else: no FIFO (whose writer would
+// be released), no folder through a link. The worker's stop or quit request
+// ends them, with nothing more opened.
+TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
+  TempTree tree;
+  for (int i = 0; i < 30; ++i) tree.AddFile("t/s" + std::to_string(100 + i) + "/a.txt", "x");
+  tree.AddFile("outside/b.txt", "x");
+  tree.AddSymlink("t/link", "../outside");
+  for (const bool byQuit : {false, true}) {
+    SCOPED_TRACE(byQuit ? "quit" : "stop");
+    FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(byQuit) + ".txt"), "data");
+    OpenWatch watch(tree.Path("t"));
+    OpenWatch outside(tree.Path("outside"));
+    Helper helper(tree.Path("t"), {.Folders = 4}, "*.txt");
+    const auto opened = [&] { return watch.Opened().size(); };
+    ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
+    std::this_thread::sleep_for(50ms);  // time to go too far, were it to
+    EXPECT_EQ(opened(), 4u);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      helper.readAhead->FolderVisited(ReadAheadPosition{i});
+      ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
+    }
+    (byQuit ? helper.quit : helper.stop) = true;
+    helper.readAhead->FolderVisited(ReadAheadPosition{10});
+    std::this_thread::sleep_for(50ms);  // time to read on, were they to
+    EXPECT_EQ(opened(), 14u);
+    EXPECT_TRUE(outside.Opened().empty());
+    EXPECT_EQ(writer.Drain(), "data");
+    EXPECT_TRUE(helper.Ended());
+  }
+}
+
+// Over folders already cached the readers soon end by themselves, the
+// worker never moving, as a warm run must not pay for them.
+TEST(ReadAhead, ListingReadersEndOverCachedFolders) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's run-time gives the processor up inside the readers' calls, "
+                  "so that no folder looks cached";
+#endif
+  TempTree tree;
+  for (int i = 0; i < 200; ++i) tree.AddFile("t/s" + std::to_string(i) + "/a.txt", "x");
+  OpenWatch watch(tree.Path("t"));
+  Helper helper(tree.Path("t"), {.Folders = 1000}, "*.txt");
+  ASSERT_TRUE(WaitUntil([&] { return watch.Opened().size() >= 40; }));
+  std::this_thread::sleep_for(100ms);  // time to read them all, were they to
+  EXPECT_LT(watch.Opened().size(), 200u);
+}
+
+// The search and the listing show the same lines, in the same order, with
+// read-ahead and without, here with files on either side of folders and a
+// FIFO among them.
+TEST(ReadAhead, ChangesNothingTheSearchShows) {
+  TempTree tree;
+  AddFiles(tree, "t", 30);
+  tree.AddFile("t/x/hit.txt", "a\nneedle\nb\n");
+  tree.AddFile("t/y/z/deep.txt", "needle\n");
+  tree.AddFifo("t/y/pipe.txt");
+  tree.AddFile("t/y/last.txt", "no\nneedle here\n");
+  for (int i = 0; i < 20; ++i) AddFiles(tree, "t/w/" + std::to_string(i), 3);
+  for (const char* text : {"needle", ""}) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> seen[2];
+    for (int withReadAhead = 0; withReadAhead < 2; ++withReadAhead) {
+      RecordedWorker run;
+      if (withReadAhead == 0) run.Worker.Warmer = nullptr;
+      SearchCriteria criteria;
+      criteria.FileSpec = tree.Path("t/*.txt");
+      criteria.SearchText = text;
+      criteria.SearchSubDirs = true;
+      run.Run(criteria);
+      seen[withReadAhead] = run.Port.Texts();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1].back(), "Found 94 file(s)");
+  }
+}
+
+}  // namespace
+}  // namespace quarrix
