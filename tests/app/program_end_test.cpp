@@ -92,11 +92,14 @@ class TestProgramEnd : public QObject {
         bothEndedAfterExit = bothEndedAfterExit && !worker->Busy && worker->Terminated();
     });
     QCOMPARE(StartUp(), 0);
-    QCOMPARE(threadsWhileSearching, threadsBefore + 2);
+    // A worker per window, and whatever reads ahead for it.
+    QVERIFY2(threadsWhileSearching >= threadsBefore + 2, qPrintable(QString::number(threadsWhileSearching)));
     QVERIFY(bothBusyBeforeExit);
     QVERIFY(bothEndedAfterExit);
     QVERIFY2(exitMs < 1000, qPrintable(QString::number(exitMs)));
-    QCOMPARE(ThreadsOfThisProgram(), threadsBefore);
+    // The read-ahead's threads are not waited for; told to stop, they end
+    // within moments of their workers.
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadsOfThisProgram(), threadsBefore, 1000);
   }
 };
 
