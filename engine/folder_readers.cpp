@@ -43,11 +43,12 @@ bool IsPrefix(const ReadAheadPosition& prefix, const ReadAheadPosition& of) {
   return prefix.size() <= of.size() && std::equal(prefix.begin(), prefix.end(), of.begin());
 }
 
-// The calls that gave the processor up to wait, for the calling thread: a
-// folder read without one came from the cache.
-long Waits() {
+// The reads from the disk the calling thread has asked for: a folder read
+// without one came from the cache. (Giving the processor up is no sign: a
+// thread also waits for a lock, or for a sanitizer's allocator.)
+long DiskReads() {
   rusage usage{};
-  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
 }
 
 // Forgets what the worker has passed: folders read that it has reached, and
@@ -151,7 +152,7 @@ bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& i
                         std::vector<std::string>& subfolders,
                         std::shared_ptr<State::OpenFolder>& folder) {
   FolderSource& source = SystemFolders();
-  const long waitsBefore = Waits();
+  const long diskReadsBefore = DiskReads();
   UniqueFd fd(job.parent ? OpenSubfolder(source, job.parent->fd.Get(), job.name.c_str())
                          : OpenNamedFolder(source, job.name));
   struct stat status {};
@@ -177,7 +178,7 @@ bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& i
   }
   // A folder the worker came to first counts as cached too: readers that
   // lag behind a worker that never waits for the disk only cost it time.
-  if (!ahead || Waits() == waitsBefore) {
+  if (!ahead || DiskReads() == diskReadsBefore) {
     if (s_.cachedFoldersInARow.fetch_add(1) + 1 >= kCachedFoldersForGood) {
       std::lock_guard lock(s_.mutex);
       s_.EndLocked();

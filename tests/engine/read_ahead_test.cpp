@@ -295,10 +295,6 @@ TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
 // Over folders already cached the readers soon end by themselves, the
 // worker never moving, as a warm run must not pay for them.
 TEST(ReadAhead, ListingReadersEndOverCachedFolders) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer's run-time gives the processor up inside the readers' calls, "
-                  "so that no folder looks cached";
-#endif
   TempTree tree;
   for (int i = 0; i < 200; ++i) tree.AddFile("t/s" + std::to_string(i) + "/a.txt", "x");
   OpenWatch watch(tree.Path("t"));
