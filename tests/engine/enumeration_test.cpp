@@ -20,6 +20,7 @@
 #include "engine/attributes.h"
 #include "engine/folder_entries.h"
 #include "engine/unique_fd.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
@@ -308,15 +309,6 @@ TEST(Enumeration, NamesAreBytesAsTheFileSystemHasThem) {
   EXPECT_EQ(Enumerate(tree.Path("*.txt"), faAnyFile),
             (EntryMap{{newline, faArchive}, {invalidUtf8, faArchive}}));
   EXPECT_EQ(Enumerate(tree.Path("caf?-\xff*"), faAnyFile), (EntryMap{{invalidUtf8, faArchive}}));
-}
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* fds = opendir("/proc/self/fd")) {
-    while (readdir(fds) != nullptr) ++count;
-    closedir(fds);
-  }
-  return count;
 }
 
 // The walk opens one enumeration per folder of a large tree: every way out

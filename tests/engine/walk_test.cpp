@@ -20,6 +20,7 @@
 #include "engine/folder_stack.h"
 #include "engine/read_ahead.h"
 #include "tests/support/folder_maker.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
@@ -36,15 +37,6 @@ SearchCriteria Criteria(std::string spec, std::string text = {}) {
   criteria.SearchText = std::move(text);
   criteria.SearchSubDirs = true;
   return criteria;
-}
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* fds = opendir("/proc/self/fd")) {
-    while (readdir(fds) != nullptr) ++count;
-    closedir(fds);
-  }
-  return count;
 }
 
 // Below `top`, `depth` levels whose folders each hold a file and three
