@@ -314,6 +314,11 @@ TEST(Worker, ClosedWorkersLeaveNoThreadBehind) {
     if (i % 10 == 0) run.Run(Criteria(tree.Path("t/*")));
     run.Worker.CloseFromWindow();
   }
+  // A listing's read-ahead threads are not waited for: told to stop, they
+  // end within moments of their worker.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ThreadsOfThisProcess() != before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
