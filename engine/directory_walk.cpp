@@ -18,12 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/enumeration.h"
 #include "engine/exception.h"
 #include "engine/folder_stack.h"
 #include "engine/path_parts.h"
 #include "engine/read_ahead.h"
+#include "engine/subfolders.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
@@ -122,15 +121,7 @@ std::vector<std::string> ThreadDir::VisitFolder(int folder, const FileIdentity& 
   std::vector<std::string> subfolders;
   // Without a folder part a specification never leads into a subfolder.
   if (!SearchSubDirs || directory.empty()) return subfolders;
-  // Hidden and system entries (links to folders among them) are passed over
-  // by the filter; plain files are not, so the directory bit is tested here.
-  TSearchRec entry;
-  if (EnumFirst(folderEntries_, folder, "*.*", faDirectory, entry, EntryDetail::NameAndKind)) {
-    do {
-      if ((entry.Attr & faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
-        subfolders.push_back(std::move(entry.Name));
-    } while (EnumNext(entry));
-  }
+  AppendSubfolders(folderEntries_, folder, subfolders);
   return subfolders;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/path_parts.h"
 #include "engine/pseudo_file_system.h"
 #include "engine/read_ahead_state.h"
+#include "engine/subfolders.h"
 
 namespace quarrix {
 namespace {
@@ -188,12 +189,7 @@ bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& i
     s_.cachedFoldersInARow.store(0);
   }
 
-  if (EnumFirst(entries_, fd.Get(), "*.*", faDirectory, entry, EntryDetail::NameAndKind)) {
-    do {
-      if ((entry.Attr & faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
-        subfolders.push_back(std::move(entry.Name));
-    } while (EnumNext(entry));
-  }
+  AppendSubfolders(entries_, fd.Get(), subfolders);
   identity = {status.st_dev, status.st_ino};
   if (subfolders.empty()) return true;
   // Past the bound, this folder's subtree is left to the worker alone.

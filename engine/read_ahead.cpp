@@ -15,6 +15,7 @@
 #include "engine/folder_entries.h"
 #include "engine/path_parts.h"
 #include "engine/read_ahead_state.h"
+#include "engine/subfolders.h"
 #include "engine/unique_fd.h"
 
 // Who does what. The walker reads the folders, one after the other, and
@@ -143,12 +144,7 @@ bool Walker::Visit(int folder, std::vector<std::string>& subfolders) {
   folderForJobs_.reset();
   // As the walk: no folder part, no subfolders.
   if (!s_.plan.Subfolders || s_.plan.Directory.empty()) return true;
-  if (EnumFirst(entries_, folder, "*.*", faDirectory, entry, EntryDetail::NameAndKind)) {
-    do {
-      if ((entry.Attr & faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
-        subfolders.push_back(std::move(entry.Name));
-    } while (EnumNext(entry));
-  }
+  AppendSubfolders(entries_, folder, subfolders);
   return true;
 }
 

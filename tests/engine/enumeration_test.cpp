@@ -13,12 +13,14 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/attributes.h"
 #include "engine/folder_entries.h"
+#include "engine/subfolders.h"
 #include "engine/unique_fd.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/temp_tree.h"
@@ -125,6 +127,44 @@ TEST_F(EnumerationTree, NameAndKindYieldsTheSameEntriesWithTheirKind) {
     EntryMap fast = Enumerate(Top("*"), filter, EntryDetail::NameAndKind);
     for (auto& [name, attributes] : fast) attributes &= ~faReadOnly;
     EXPECT_EQ(fast, expected);
+  }
+}
+
+// The walk goes down into what the walk's filter lets through as a folder:
+// no hidden folder, and no link to one, whose target it never asks for.
+TEST_F(EnumerationTree, SubfoldersAreTheFoldersTheWalksFilterPasses) {
+  std::set<std::string> expected;
+  for (const auto& [name, attributes] : Enumerate(Top("*.*"), faDirectory)) {
+    if ((attributes & faDirectory) != 0 && name != "." && name != "..") expected.insert(name);
+  }
+  EXPECT_EQ(expected, (std::set<std::string>{"old.releases", "sub"}));
+
+  // Some file systems leave every entry's type unknown: then a status call
+  // tells, and must tell the same.
+  class UnknownTypes : public FolderSource {
+   public:
+    ssize_t ReadEntries(int folder, void* buffer, std::size_t size) override {
+      const ssize_t read = FolderSource::ReadEntries(folder, buffer, size);
+      for (ssize_t at = 0; at < read;) {
+        auto* record = reinterpret_cast<dirent64*>(static_cast<char*>(buffer) + at);
+        record->d_type = DT_UNKNOWN;
+        at += record->d_reclen;
+      }
+      return read;
+    }
+  } unknownTypes;
+  for (FolderSource* source : {&SystemFolders(), static_cast<FolderSource*>(&unknownTypes)}) {
+    SCOPED_TRACE(source == &unknownTypes ? "types unknown" : "types given");
+    UniqueFd folder(open(Top("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsOpen());
+    FolderEntries entries;
+    ASSERT_EQ(entries.Read(*source, folder.Get()), 0);
+    std::vector<std::string> names{"kept"};
+    AppendSubfolders(entries, folder.Get(), names);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "kept");
+    EXPECT_EQ(std::set<std::string>(names.begin() + 1, names.end()), expected);
+    EXPECT_EQ(names.size(), expected.size() + 1);
   }
 }
 
