@@ -23,6 +23,7 @@
 #include "engine/path_parts.h"
 #include "engine/read_ahead.h"
 #include "engine/subfolders.h"
+#include "engine/unique_fd.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
@@ -56,9 +57,8 @@ void ThreadDir::ScanDirectory(std::string spec) {
   // Where the walk is, for the read-ahead (read_ahead.h).
   std::vector<std::uint32_t> position;
   std::vector<Level> levels;
-  levels.push_back({VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask,
-                               position),
-                    0, directory.size()});
+  levels.push_back(
+      {VisitFolder(folders.Descriptor(), directory, nameMask, position, false), 0, directory.size()});
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.subfolders.size()) {
@@ -87,35 +87,52 @@ void ThreadDir::ScanDirectory(std::string spec) {
       level.next = level.subfolders.size();
       continue;
     }
-    const FolderStack::Entry entered =
-        folders.Enter(name.c_str(), level.next == level.subfolders.size());
+    position.push_back(static_cast<std::uint32_t>(level.next - 1));
+    bool entriesRead = false;
+    const FolderStack::Entry entered = EnterSubfolder(
+        folders, name, level.next == level.subfolders.size(), position, entriesRead);
     if (entered != FolderStack::Entry::Entered) {
       // No longer a folder (a link or a file swapped in since its parent was
       // read): passed over, as the enumeration would pass it over now.
       const int error = errno;
+      position.pop_back();
       if (entered == FolderStack::Entry::Failed && error != ENOTDIR)
         ReportOpenFailure(directory + name, error);
       continue;
     }
     directory += name;
     directory += kPathSeparator;
-    position.push_back(static_cast<std::uint32_t>(level.next - 1));
-    std::vector<std::string> subfolders =
-        VisitFolder(folders.Descriptor(), folders.Identity(), directory, nameMask, position);
+    std::vector<std::string> subfolders = VisitFolder(folders.Descriptor(), directory, nameMask,
+                                                      position, entriesRead);
     levels.push_back({std::move(subfolders), 0, directory.size()});
   }
 }
 
-std::vector<std::string> ThreadDir::VisitFolder(int folder, const FileIdentity& identity,
-                                                const std::string& directory,
+FolderStack::Entry ThreadDir::EnterSubfolder(FolderStack& folders, const std::string& name,
+                                             bool lastOfParent,
+                                             const std::vector<std::uint32_t>& position,
+                                             bool& entriesRead) {
+  // A folder a reader read ahead was opened and read as the worker would
+  // open and read it, a moment before.
+  if (readAhead_) {
+    FileIdentity identity;
+    UniqueFd fd = readAhead_->TakeFolder(position, folders.Identity(), name, folderEntries_, identity);
+    if (fd.IsOpen()) {
+      const FolderStack::Entry entered = folders.Adopt(name, identity, std::move(fd), lastOfParent);
+      entriesRead = entered == FolderStack::Entry::Entered;
+      return entered;
+    }
+  }
+  return folders.Enter(name.c_str(), lastOfParent);
+}
+
+std::vector<std::string> ThreadDir::VisitFolder(int folder, const std::string& directory,
                                                 const std::string& nameMask,
-                                                const std::vector<std::uint32_t>& position) {
+                                                const std::vector<std::uint32_t>& position,
+                                                bool entriesRead) {
   currentFolder_ = folder;
   if (readAhead_) readAhead_->FolderVisited(position);
-  // What a reader read ahead is that very folder's entries, read as the
-  // worker reads them, a moment before.
-  if (!readAhead_ || !readAhead_->TakeEntries(identity, folderEntries_))
-    folderEntries_.Read(*Folders, folder);
+  if (!entriesRead) folderEntries_.Read(*Folders, folder);
   ListDirectory(directory + nameMask);
 
   std::vector<std::string> subfolders;

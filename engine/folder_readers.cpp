@@ -60,7 +60,8 @@ void ForgetPassedFolders(State& s) {
   while (!s.foldersAhead.empty() && *s.foldersAhead.begin() <= worker) {
     s.foldersAhead.erase(s.foldersAhead.begin());
   }
-  while (!s.readFolders.empty() && s.readFolders.begin()->first <= worker) {
+  // The folder the worker is at was taken, or the worker opened it itself.
+  while (!s.readFolders.empty() && s.readFolders.begin()->first < worker) {
     s.readFolders.erase(s.readFolders.begin());
   }
   for (auto job = s.folderJobs.begin(); job != s.folderJobs.end() && job->first < worker;) {
@@ -82,12 +83,14 @@ class FolderReader {
 
  private:
   // Reads the folder into entries_: false when it is not to be read. Its
-  // identity, its subfolders' names, and its descriptor when it has any.
-  bool Read(const State::FolderJob& job, bool ahead, FileIdentity& identity,
-            std::vector<std::string>& subfolders, std::shared_ptr<State::OpenFolder>& folder);
+  // subfolders' names, and the folder kept open when it may be (for its
+  // subfolders, or for the worker to take).
+  bool Read(const State::FolderJob& job, bool ahead, std::vector<std::string>& subfolders,
+            std::shared_ptr<State::OpenFolder>& folder);
 
   State& s_;
   FolderEntries entries_;
+  long diskReads_ = 0;  // this thread's, when it last looked
 };
 
 void FolderReader::Run() {
@@ -123,22 +126,26 @@ void FolderReader::Run() {
 
     std::vector<std::string> subfolders;
     std::shared_ptr<State::OpenFolder> folder;
-    FileIdentity identity;
-    const bool read = Read(job, ahead, identity, subfolders, folder);
+    const bool read = Read(job, ahead, subfolders, folder);
+    // The start is opened by its path, as the worker opens it itself.
+    const FileIdentity parent = job.parent ? job.parent->identity : FileIdentity{};
+    const bool inParent = job.parent != nullptr;
+    std::string name = std::move(job.name);
     job = {};  // the parent's descriptor closes with its last subfolder read
 
     lock.lock();
     --s_.readersBusy;
-    // Kept for the worker, who then need not read the folder again.
-    if (read && ahead && !s_.stopped && s_.foldersAhead.count(position) != 0) {
-      s_.readFolders[position] = {identity, std::move(entries_)};
+    // Kept for the worker, who then need neither open nor read the folder.
+    if (read && ahead && folder && inParent && !s_.stopped &&
+        s_.foldersAhead.count(position) != 0) {
+      s_.readFolders[position] = {parent, std::move(name), folder, std::move(entries_)};
       entries_ = {};
       if (!s_.spareEntries.empty()) {
         entries_ = std::move(s_.spareEntries.back());
         s_.spareEntries.pop_back();
       }
     }
-    if (folder && !s_.stopped) {
+    if (folder && !subfolders.empty() && !s_.stopped) {
       position.push_back(0);
       for (std::size_t i = 0; i < subfolders.size(); ++i) {
         position.back() = static_cast<std::uint32_t>(i);
@@ -149,18 +156,17 @@ void FolderReader::Run() {
   }
 }
 
-bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& identity,
+bool FolderReader::Read(const State::FolderJob& job, bool ahead,
                         std::vector<std::string>& subfolders,
                         std::shared_ptr<State::OpenFolder>& folder) {
   FolderSource& source = SystemFolders();
-  const long diskReadsBefore = DiskReads();
   UniqueFd fd(job.parent ? OpenSubfolder(source, job.parent->fd.Get(), job.name.c_str())
                          : OpenNamedFolder(source, job.name));
   struct stat status {};
   if (!fd.IsOpen() || ::fstat(fd.Get(), &status) != 0) return false;
   // As the walk (folder_stack.h): on the parent's own file system there is
   // nothing to ask.
-  if (job.parent && status.st_dev != job.parent->device &&
+  if (job.parent && status.st_dev != job.parent->identity.Device &&
       IsPseudoFileSystem(fd.Get(), status.st_dev)) {
     return false;
   }
@@ -179,7 +185,10 @@ bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& i
   }
   // A folder the worker came to first counts as cached too: readers that
   // lag behind a worker that never waits for the disk only cost it time.
-  if (!ahead || DiskReads() == diskReadsBefore) {
+  // Between two folders a reader reads nothing from the disk, so one look
+  // per folder serves as the end of one and the start of the next.
+  const long diskReadsBefore = std::exchange(diskReads_, DiskReads());
+  if (!ahead || diskReads_ == diskReadsBefore) {
     if (s_.cachedFoldersInARow.fetch_add(1) + 1 >= kCachedFoldersForGood) {
       std::lock_guard lock(s_.mutex);
       s_.EndLocked();
@@ -190,16 +199,16 @@ bool FolderReader::Read(const State::FolderJob& job, bool ahead, FileIdentity& i
   }
 
   AppendSubfolders(entries_, fd.Get(), subfolders);
-  identity = {status.st_dev, status.st_ino};
-  if (subfolders.empty()) return true;
-  // Past the bound, this folder's subtree is left to the worker alone.
+  if (subfolders.empty() && !ahead) return true;
+  // Past the bound, this folder's subtree is left to the worker alone, and
+  // the worker opens the folder itself.
   if (s_.foldersHeld.fetch_add(1) >= s_.limits.HeldFolders) {
     s_.foldersHeld.fetch_sub(1);
     return true;
   }
   folder = std::make_shared<State::OpenFolder>();
   folder->fd = std::move(fd);
-  folder->device = status.st_dev;
+  folder->identity = {status.st_dev, status.st_ino};
   folder->held = &s_.foldersHeld;
   return true;
 }

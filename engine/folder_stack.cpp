@@ -50,20 +50,25 @@ bool FolderStack::OpenStart(const std::string& path) {
 }
 
 FolderStack::Entry FolderStack::Enter(const char* name, bool lastOfParent) {
-  Level& parent = levels_.back();
-  UniqueFd fd(OpenSubfolder(source_, parent.fd.Get(), name));
+  UniqueFd fd(OpenSubfolder(source_, levels_.back().fd.Get(), name));
   FileIdentity identity;
   if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return Entry::Failed;
+  return Adopt(name, identity, std::move(fd), lastOfParent);
+}
+
+FolderStack::Entry FolderStack::Adopt(std::string name, const FileIdentity& identity, UniqueFd fd,
+                                      bool lastOfParent) {
+  Level& parent = levels_.back();
   // On the parent's own file system there is nothing to ask.
   if (identity.Device != parent.identity.Device && IsPseudoFileSystem(fd.Get(), identity.Device)) {
     return Entry::Refused;
   }
-  if (lastOfParent) {
+  if (lastOfParent && parent.fd.IsOpen()) {
     parent.fd.Reset();
     --openCount_;
   }
   below_.Reset();
-  Push(name, identity, std::move(fd));
+  Push(std::move(name), identity, std::move(fd));
   return Entry::Entered;
 }
 

@@ -51,6 +51,11 @@ class FolderStack {
   // one, so the current folder's descriptor is not needed again.
   Entry Enter(const char* name, bool lastOfParent);
 
+  // The same with the subfolder opened already, as Enter opens it (relative
+  // to the current folder, never through a link), elsewhere: `identity` is
+  // that of `fd`.
+  Entry Adopt(std::string name, const FileIdentity& identity, UniqueFd fd, bool lastOfParent);
+
   // Makes the parent of the current folder current again.
   void Leave();
 

@@ -231,16 +231,29 @@ void ReadAhead::FolderVisited(std::span<const std::uint32_t> position) {
   if (state_->workerFolders.fetch_add(1) + 1 >= state_->wakeAtFolder.load()) state_->WakeWalker();
 }
 
-bool ReadAhead::TakeEntries(const FileIdentity& identity, FolderEntries& entries) {
-  if (!state_->plan.Listing) return false;
+UniqueFd ReadAhead::TakeFolder(std::span<const std::uint32_t> position,
+                              const FileIdentity& parent, std::string_view name,
+                              FolderEntries& entries, FileIdentity& identity) {
+  if (!state_->plan.Listing) return {};
   State& s = *state_;
+  std::shared_ptr<const State::OpenFolder> folder;  // released after the lock
   std::lock_guard lock(s.mutex);
-  const auto read = s.readFolders.find(s.workerAt);
-  if (s.stopped || read == s.readFolders.end() || !(read->second.identity == identity)) return false;
-  std::swap(entries, read->second.entries);
-  if (s.spareEntries.size() < s.limits.FolderReaders) s.spareEntries.push_back(std::move(read->second.entries));
+  const auto read = s.readFolders.find(ReadAheadPosition(position.begin(), position.end()));
+  if (s.stopped || read == s.readFolders.end()) return {};
+  State::ReadFolder& taken = read->second;
+  folder = std::move(taken.folder);
+  // The worker's own descriptor, so that it may close it when it likes; a
+  // copy costs no look-up of the name.
+  UniqueFd fd;
+  if (taken.parent == parent && taken.name == name)
+    fd.Reset(::fcntl(folder->fd.Get(), F_DUPFD_CLOEXEC, 0));
+  if (fd.IsOpen()) {
+    std::swap(entries, taken.entries);
+    identity = folder->identity;
+  }
+  if (s.spareEntries.size() < s.limits.FolderReaders) s.spareEntries.push_back(std::move(taken.entries));
   s.readFolders.erase(read);
-  return true;
+  return fd;
 }
 
 void ReadAhead::EntryExamined() {

@@ -29,9 +29,9 @@
 // the subfolders each one finds are the next ones to read. Folders read
 // without a wait for the disk soon make them end, as cached files do above.
 //
-// The worker's side (the constructor, the two progress calls, TakeEntries
-// and Stop) is
-// called on the worker's thread only, and never blocks on the helper: a
+// The worker's side (the constructor, the two progress calls, TakeFolder
+// and Stop) is called on the worker's thread only, and never blocks on the
+// helper: a
 // helper held in a system call by a hung file system is left behind and ends
 // when the call does.
 #include <algorithm>
@@ -41,12 +41,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/file_identity.h"
 #include "engine/file_warmer.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_stack.h"
+#include "engine/unique_fd.h"
 
 namespace quarrix {
 
@@ -58,8 +60,9 @@ struct ReadAheadLimits {
   std::uint64_t BytesPerFile = 2 << 20; // the kernel's own read-ahead goes on from there
   std::uint64_t Warmers = 4;            // threads whose opens wait for the disk side by side
   // A listing's:
-  std::uint64_t FolderReaders = 3;      // threads reading folders side by side
-  std::uint64_t HeldFolders = 24;       // kept open for their subfolders still to read
+  std::uint64_t FolderReaders = 4;      // threads reading folders side by side
+  std::uint64_t HeldFolders = 32;       // kept open, for their subfolders still to read
+                                        // or for the worker to take
 
   // Descriptors the helper holds at most. A text search: its walk's folders,
   // the folders of the files queued or being read in (two queued per
@@ -100,11 +103,14 @@ class ReadAhead {
   void FolderVisited(std::span<const std::uint32_t> position = {});
   void EntryExamined();
 
-  // A listing's: when a reader has read the folder the worker has just
-  // come to, and it is that very folder (identity), its entries are swapped
-  // into `entries` (which hands the old buffer over for reuse) and the
-  // worker need not read it again. False, at once, otherwise.
-  bool TakeEntries(const FileIdentity& identity, FolderEntries& entries);
+  // A listing's: the worker is about to enter the subfolder `name` of the
+  // folder it is in (`parent`), which comes at `position` (not yet
+  // visited). When a reader has opened and read it, in that very folder, its
+  // entries are swapped into `entries` (which hands the old buffer over for
+  // reuse), its identity is set, and a descriptor of it is returned: the
+  // worker need neither open nor read it. None, at once, otherwise.
+  UniqueFd TakeFolder(std::span<const std::uint32_t> position, const FileIdentity& parent,
+                      std::string_view name, FolderEntries& entries, FileIdentity& identity);
 
   // Ends the helper's work without waiting for it.
   void Stop();

@@ -3,7 +3,6 @@
 // What the read-ahead's threads share with the worker's side
 // (read_ahead.h): the worker's progress, the bounds, and the stop. Each
 // thread holds it, so that it outlives a worker that is gone.
-#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -76,7 +75,7 @@ struct ReadAhead::State {
   // A folder read, kept open while subfolders of it wait to be read.
   struct OpenFolder {
     UniqueFd fd;
-    dev_t device = 0;
+    FileIdentity identity;
     std::atomic<std::size_t>* held = nullptr;  // counts the folders kept open
     ~OpenFolder() {
       if (held != nullptr) held->fetch_sub(1);
@@ -89,12 +88,16 @@ struct ReadAhead::State {
   ReadAheadPosition workerAt;                         // guarded by mutex
   std::map<ReadAheadPosition, FolderJob> folderJobs;  // guarded by mutex: found, not yet read
   std::set<ReadAheadPosition> foldersAhead;  // guarded by mutex: read, the worker not there yet
+  // A folder read ahead, still open, for the worker to take: where it was
+  // opened, and what it holds.
   struct ReadFolder {
-    FileIdentity identity;
+    FileIdentity parent;
+    std::string name;
+    std::shared_ptr<const OpenFolder> folder;
     FolderEntries entries;
   };
-  // Guarded by mutex: the entries of folders read ahead, for the worker to
-  // take; and buffers to read into again.
+  // Guarded by mutex: the folders read ahead, for the worker to take; and
+  // buffers to read into again.
   std::map<ReadAheadPosition, ReadFolder> readFolders;
   std::vector<FolderEntries> spareEntries;
   std::size_t readersBusy = 0;  // guarded by mutex

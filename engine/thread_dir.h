@@ -31,6 +31,7 @@
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
+#include "engine/folder_stack.h"
 #include "engine/hand_over.h"
 #include "engine/park_gate.h"
 #include "engine/search_criteria.h"
@@ -177,13 +178,19 @@ class ThreadDir {
   // The walk (directory_walk.cpp), the listing and its report
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
-  // Reads the open folder, lists it, and returns the subfolders to visit.
-  // identity: the folder's; position: where it comes in the walk
-  // (read_ahead.h).
-  std::vector<std::string> VisitFolder(int folder, const FileIdentity& identity,
-                                       const std::string& directory,
+  // Enters the current folder's subfolder at `position` in the walk
+  // (read_ahead.h), taking it from the read-ahead when a reader has opened
+  // and read it already: entriesRead then, with its entries in
+  // folderEntries_.
+  FolderStack::Entry EnterSubfolder(FolderStack& folders, const std::string& name,
+                                    bool lastOfParent, const std::vector<std::uint32_t>& position,
+                                    bool& entriesRead);
+  // Reads the open folder (unless its entries were read already), lists
+  // it, and returns the subfolders to visit.
+  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
                                        const std::string& nameMask,
-                                       const std::vector<std::uint32_t>& position);
+                                       const std::vector<std::uint32_t>& position,
+                                       bool entriesRead);
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Starts the read-ahead (read_ahead.h) when there is one to start; the
   // run's end stops it.

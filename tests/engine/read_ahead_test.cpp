@@ -3,6 +3,7 @@
 // it opens, how far ahead it goes, and that it stops at once; and that a
 // search shows the same with it or without.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/file_identity.h"
 #include "engine/file_warmer.h"
+#include "engine/folder_entries.h"
+#include "engine/folder_source.h"
 #include "engine/read_ahead.h"
+#include "engine/subfolders.h"
 #include "engine/unique_fd.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/open_watch.h"
@@ -290,6 +295,57 @@ TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
     EXPECT_EQ(writer.Drain(), "data");
     EXPECT_TRUE(helper.Ended());
   }
+}
+
+// A folder read ahead goes to the worker, open and read, only when it is
+// the very one the worker is about to enter: the same parent, the same name,
+// at the same place in the walk. Anything else, the worker opens itself.
+TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
+  TempTree tree;
+  for (const char* name : {"a", "b", "c"}) tree.AddFile(std::string("t/") + name + "/x.txt", "x");
+  const auto identityOf = [](const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return FileIdentity{status.st_dev, status.st_ino};
+  };
+  // Where each subfolder comes, as the walk lists them.
+  UniqueFd top(open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FolderEntries topEntries;
+  ASSERT_EQ(topEntries.Read(SystemFolders(), top.Get()), 0);
+  std::vector<std::string> order;
+  AppendSubfolders(topEntries, top.Get(), order);
+  ASSERT_EQ(order.size(), 3u);
+  const FileIdentity parent = identityOf(tree.Path("t"));
+
+  Helper helper(tree.Path("t"), {.Folders = 8}, "*.txt");
+  const auto take = [&](std::uint32_t index, const FileIdentity& in, const std::string& name,
+                        FolderEntries& into, FileIdentity& found) {
+    return helper.readAhead->TakeFolder(ReadAheadPosition{index}, in, name, into, found);
+  };
+  FolderEntries entries;
+  FileIdentity identity;
+  UniqueFd fd;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!fd.IsOpen()) fd = take(2, parent, order[2], entries, identity);
+    return fd.IsOpen();
+  }));
+  const FileIdentity expected = identityOf(tree.Path("t/" + order[2]));
+  EXPECT_EQ(identity, expected);
+  struct stat status {};
+  ASSERT_EQ(fstat(fd.Get(), &status), 0);
+  EXPECT_EQ((FileIdentity{status.st_dev, status.st_ino}), expected);
+  std::vector<std::string> names;
+  FolderEntry entry;
+  for (std::size_t at = 0; entries.Next(at, entry);) names.emplace_back(entry.Name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "x.txt"), names.end());
+  // Once at most.
+  EXPECT_FALSE(take(2, parent, order[2], entries, identity).IsOpen());
+
+  std::this_thread::sleep_for(20ms);  // time for the others to be read too
+  EXPECT_FALSE(take(0, identityOf(tree.Path("t/" + order[1])), order[0], entries, identity).IsOpen())
+      << "another parent";
+  EXPECT_FALSE(take(1, parent, order[0], entries, identity).IsOpen()) << "another name";
+  EXPECT_TRUE(helper.Ended());
 }
 
 // Over folders already cached the readers soon end by themselves, the
