@@ -114,7 +114,10 @@ void FolderReader::Run() {
         s_.folderJobs.erase(first);
         break;
       }
+      const bool forRoom = !s_.folderJobs.empty();
+      s_.readersWaitingForRoom += forRoom;
       s_.walkerWakes.wait(lock);
+      s_.readersWaitingForRoom -= forRoom;
     }
     if (ahead) s_.foldersAhead.insert(position);
     ++s_.readersBusy;

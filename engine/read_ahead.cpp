@@ -221,11 +221,13 @@ ReadAhead::~ReadAhead() { Stop(); }
 
 void ReadAhead::FolderVisited(std::span<const std::uint32_t> position) {
   if (state_->plan.Listing) {
+    if (std::exchange(reachedByTake_, false)) return;
+    bool wake = false;
     {
       std::lock_guard lock(state_->mutex);
-      state_->workerAt.assign(position.begin(), position.end());
+      wake = MoveListingWorker(position);
     }
-    state_->walkerWakes.notify_one();  // room for one more folder ahead
+    if (wake) state_->walkerWakes.notify_one();  // room for one more folder ahead
     return;
   }
   if (state_->workerFolders.fetch_add(1) + 1 >= state_->wakeAtFolder.load()) state_->WakeWalker();
@@ -237,23 +239,37 @@ UniqueFd ReadAhead::TakeFolder(std::span<const std::uint32_t> position,
   if (!state_->plan.Listing) return {};
   State& s = *state_;
   std::shared_ptr<const State::OpenFolder> folder;  // released after the lock
-  std::lock_guard lock(s.mutex);
-  const auto read = s.readFolders.find(ReadAheadPosition(position.begin(), position.end()));
-  if (s.stopped || read == s.readFolders.end()) return {};
-  State::ReadFolder& taken = read->second;
-  folder = std::move(taken.folder);
-  // The worker's own descriptor, so that it may close it when it likes; a
-  // copy costs no look-up of the name.
   UniqueFd fd;
-  if (taken.parent == parent && taken.name == name)
-    fd.Reset(::fcntl(folder->fd.Get(), F_DUPFD_CLOEXEC, 0));
-  if (fd.IsOpen()) {
-    std::swap(entries, taken.entries);
-    identity = folder->identity;
+  bool wake = false;
+  {
+    std::lock_guard lock(s.mutex);
+    // The worker is there now, whatever it finds: one lock for both.
+    reachedByTake_ = true;
+    wake = MoveListingWorker(position);
+    const auto read = s.readFolders.find(s.workerAt);
+    if (!s.stopped && read != s.readFolders.end()) {
+      State::ReadFolder& taken = read->second;
+      folder = std::move(taken.folder);
+      // The worker's own descriptor, so that it may close it when it likes;
+      // a copy costs no look-up of the name.
+      if (taken.parent == parent && taken.name == name)
+        fd.Reset(::fcntl(folder->fd.Get(), F_DUPFD_CLOEXEC, 0));
+      if (fd.IsOpen()) {
+        std::swap(entries, taken.entries);
+        identity = folder->identity;
+      }
+      if (s.spareEntries.size() < s.limits.FolderReaders)
+        s.spareEntries.push_back(std::move(taken.entries));
+      s.readFolders.erase(read);
+    }
   }
-  if (s.spareEntries.size() < s.limits.FolderReaders) s.spareEntries.push_back(std::move(taken.entries));
-  s.readFolders.erase(read);
+  if (wake) s.walkerWakes.notify_one();
   return fd;
+}
+
+bool ReadAhead::MoveListingWorker(std::span<const std::uint32_t> position) {
+  state_->workerAt.assign(position.begin(), position.end());
+  return state_->readersWaitingForRoom > 0;
 }
 
 void ReadAhead::EntryExamined() {

@@ -118,7 +118,12 @@ class ReadAhead {
   struct State;
 
  private:
+  // Sets where a listing's worker is, under the state's lock; true when a
+  // reader waits for the room that makes.
+  bool MoveListingWorker(std::span<const std::uint32_t> position);
+
   std::shared_ptr<State> state_;
+  bool reachedByTake_ = false;  // TakeFolder told where the worker is, for FolderVisited
 };
 
 }  // namespace quarrix

@@ -101,6 +101,10 @@ struct ReadAhead::State {
   std::map<ReadAheadPosition, ReadFolder> readFolders;
   std::vector<FolderEntries> spareEntries;
   std::size_t readersBusy = 0;  // guarded by mutex
+  // Guarded by mutex: readers waiting for room ahead of the worker, which
+  // only the worker's move makes; a reader waiting for a folder to be found
+  // is woken by the reader that finds it.
+  std::size_t readersWaitingForRoom = 0;
   std::atomic<std::size_t> foldersHeld{0};
   // Folders read ahead of the worker without a wait for the disk, in a row.
   std::atomic<int> cachedFoldersInARow{0};

@@ -317,35 +317,40 @@ TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
   ASSERT_EQ(order.size(), 3u);
   const FileIdentity parent = identityOf(tree.Path("t"));
 
-  Helper helper(tree.Path("t"), {.Folders = 8}, "*.txt");
-  const auto take = [&](std::uint32_t index, const FileIdentity& in, const std::string& name,
-                        FolderEntries& into, FileIdentity& found) {
-    return helper.readAhead->TakeFolder(ReadAheadPosition{index}, in, name, into, found);
-  };
-  FolderEntries entries;
-  FileIdentity identity;
-  UniqueFd fd;
-  ASSERT_TRUE(WaitUntil([&] {
-    if (!fd.IsOpen()) fd = take(2, parent, order[2], entries, identity);
-    return fd.IsOpen();
-  }));
-  const FileIdentity expected = identityOf(tree.Path("t/" + order[2]));
-  EXPECT_EQ(identity, expected);
-  struct stat status {};
-  ASSERT_EQ(fstat(fd.Get(), &status), 0);
-  EXPECT_EQ((FileIdentity{status.st_dev, status.st_ino}), expected);
-  std::vector<std::string> names;
-  FolderEntry entry;
-  for (std::size_t at = 0; entries.Next(at, entry);) names.emplace_back(entry.Name);
-  EXPECT_NE(std::find(names.begin(), names.end(), "x.txt"), names.end());
-  // Once at most.
-  EXPECT_FALSE(take(2, parent, order[2], entries, identity).IsOpen());
+  // The worker comes to a folder once: asking moves it there, and a read
+  // that ends later is dropped. So each try waits longer for the reads.
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LE(attempt, 10) << "no folder was handed over";
+    OpenWatch watch(tree.Path("t"));
+    Helper helper(tree.Path("t"), {.Folders = 8}, "*.txt");
+    const auto take = [&](std::uint32_t index, const FileIdentity& in, const std::string& name,
+                          FolderEntries& into, FileIdentity& found) {
+      return helper.readAhead->TakeFolder(ReadAheadPosition{index}, in, name, into, found);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return watch.Opened().size() >= 3; }));  // a, b and c
+    std::this_thread::sleep_for(attempt * 10ms);
 
-  std::this_thread::sleep_for(20ms);  // time for the others to be read too
-  EXPECT_FALSE(take(0, identityOf(tree.Path("t/" + order[1])), order[0], entries, identity).IsOpen())
-      << "another parent";
-  EXPECT_FALSE(take(1, parent, order[0], entries, identity).IsOpen()) << "another name";
-  EXPECT_TRUE(helper.Ended());
+    FolderEntries entries;
+    FileIdentity identity;
+    EXPECT_FALSE(take(0, identityOf(tree.Path("t/" + order[1])), order[0], entries, identity).IsOpen())
+        << "another parent";
+    EXPECT_FALSE(take(1, parent, order[0], entries, identity).IsOpen()) << "another name";
+    const UniqueFd fd = take(2, parent, order[2], entries, identity);
+    if (!fd.IsOpen()) continue;
+    const FileIdentity expected = identityOf(tree.Path("t/" + order[2]));
+    EXPECT_EQ(identity, expected);
+    struct stat status {};
+    ASSERT_EQ(fstat(fd.Get(), &status), 0);
+    EXPECT_EQ((FileIdentity{status.st_dev, status.st_ino}), expected);
+    std::vector<std::string> names;
+    FolderEntry entry;
+    for (std::size_t at = 0; entries.Next(at, entry);) names.emplace_back(entry.Name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "x.txt"), names.end());
+    // Once at most.
+    EXPECT_FALSE(take(2, parent, order[2], entries, identity).IsOpen());
+    EXPECT_TRUE(helper.Ended());
+    break;
+  }
 }
 
 // Over folders already cached the readers soon end by themselves, the
