@@ -62,6 +62,7 @@ void ForgetPassedFolders(State& s) {
   }
   // The folder the worker is at was taken, or the worker opened it itself.
   while (!s.readFolders.empty() && s.readFolders.begin()->first < worker) {
+    s.spareEntries.push_back(std::move(s.readFolders.begin()->second.entries));
     s.readFolders.erase(s.readFolders.begin());
   }
   for (auto job = s.folderJobs.begin(); job != s.folderJobs.end() && job->first < worker;) {

@@ -258,8 +258,7 @@ UniqueFd ReadAhead::TakeFolder(std::span<const std::uint32_t> position,
         std::swap(entries, taken.entries);
         identity = folder->identity;
       }
-      if (s.spareEntries.size() < s.limits.FolderReaders)
-        s.spareEntries.push_back(std::move(taken.entries));
+      s.spareEntries.push_back(std::move(taken.entries));
       s.readFolders.erase(read);
     }
   }

@@ -97,7 +97,10 @@ struct ReadAhead::State {
     FolderEntries entries;
   };
   // Guarded by mutex: the folders read ahead, for the worker to take; and
-  // buffers to read into again.
+  // buffers to read into again. Every buffer goes round again rather than
+  // back to the allocator, which would hand its pages back to the system
+  // and fault them in anew for the next. No more are made than are in use
+  // at once: one per reader, the worker's, and one per folder read ahead.
   std::map<ReadAheadPosition, ReadFolder> readFolders;
   std::vector<FolderEntries> spareEntries;
   std::size_t readersBusy = 0;  // guarded by mutex
