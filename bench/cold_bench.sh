@@ -4,7 +4,7 @@
 # so the figures are those of reading from the disk. quarrix-find beside rg,
 # rg -j1 and grep -r on a rare text, and the listing of *.h beside find and
 # rg --files. Each figure is the median of RUNS cold runs (wall seconds, and
-# the CPU seconds of the process tree beside it).
+# the CPU seconds of the process tree beside it), the programs taking turns.
 #
 #   sudo bench/cold_bench.sh [PROGRAM [FOLDER]]     (RUNS=3, FOLDER=/usr/share)
 #
@@ -25,38 +25,49 @@ fi
 quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 drop_cache() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
-# Prints "WALL CPU LINES", each the median of the cold runs.
-median_cold() {
-  local command=$1 walls=() cpus=() lines=0 out
-  for ((i = 0; i < runs; i++)); do
-    drop_cache
-    out=$( { TIMEFORMAT='%R %U %S'; time bash -c "$command 2>/dev/null | wc -l" ; } 2>&1 )
-    lines=$(head -n1 <<<"$out")
-    read -r wall user sys < <(tail -n1 <<<"$out")
-    walls+=("$wall")
-    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')")
-  done
-  local middle=$((runs / 2 + 1))
-  printf '%s %s %s\n' "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "${middle}p")" \
-    "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")" "$lines"
+# One cold run: prints "WALL CPU LINES".
+cold_run() {
+  local out wall user sys
+  drop_cache
+  out=$( { TIMEFORMAT='%R %U %S'; time bash -c "$1 2>/dev/null | wc -l" ; } 2>&1 )
+  read -r wall user sys < <(tail -n1 <<<"$out")
+  printf '%s %s %s\n' "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')" \
+    "$(head -n1 <<<"$out")"
 }
 
+median() { sort -n | sed -n "$((runs / 2 + 1))p"; }
+
 # compare TITLE QUARRIX_COMMAND NAME COMMAND [NAME COMMAND]...
+# The runs take turns (every command once, then again), so that a disk or a
+# machine that changes pace during the benchmark weighs on all alike.
 compare() {
-  local title=$1 ours=$2
+  local title=$1 names=(quarrix-find) commands=("$2")
   shift 2
-  read -r our_wall our_cpu our_lines < <(median_cold "$ours")
-  printf '%-34s %-13s %7.2f s wall %7.2f s CPU %9d lines\n' "$title" quarrix-find "$our_wall" "$our_cpu" "$our_lines"
   while [ $# -gt 0 ]; do
-    local name=$1 command=$2
-    shift 2
-    if ! command -v "${command%% *}" >/dev/null 2>&1; then
-      printf '%-34s %-13s not installed (scripts/install-deps bench)\n' "" "$name"
-      continue
+    if command -v "${2%% *}" >/dev/null 2>&1; then
+      names+=("$1")
+      commands+=("$2")
+    else
+      printf '%-34s %-13s not installed (scripts/install-deps bench)\n' "" "$1"
     fi
-    read -r wall cpu lines < <(median_cold "$command")
-    printf '%-34s %-13s %7.2f s wall %7.2f s CPU %9d lines   ratio %.2f\n' "" "$name" "$wall" "$cpu" "$lines" \
-      "$(awk -v a="$our_wall" -v b="$wall" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+    shift 2
+  done
+  local results=() i c
+  for ((i = 0; i < runs; i++)); do
+    for c in "${!commands[@]}"; do results+=("$c $(cold_run "${commands[$c]}")"); done
+  done
+  local our_wall="" wall cpu lines
+  for c in "${!commands[@]}"; do
+    wall=$(printf '%s\n' "${results[@]}" | awk -v c="$c" '$1 == c { print $2 }' | median)
+    cpu=$(printf '%s\n' "${results[@]}" | awk -v c="$c" '$1 == c { print $3 }' | median)
+    lines=$(printf '%s\n' "${results[@]}" | awk -v c="$c" '$1 == c { print $4 }' | tail -n1)
+    if [ "$c" -eq 0 ]; then
+      our_wall=$wall
+      printf '%-34s %-13s %7.2f s wall %7.2f s CPU %9d lines\n' "$title" "${names[$c]}" "$wall" "$cpu" "$lines"
+    else
+      printf '%-34s %-13s %7.2f s wall %7.2f s CPU %9d lines   ratio %.2f\n' "" "${names[$c]}" "$wall" \
+        "$cpu" "$lines" "$(awk -v a="$our_wall" -v b="$wall" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+    fi
   done
 }
 
