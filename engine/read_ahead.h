@@ -108,7 +108,10 @@ class ReadAhead {
   // visited). When a reader has opened and read it, in that very folder, its
   // entries are swapped into `entries` (which hands the old buffer over for
   // reuse), its identity is set, and a descriptor of it is returned: the
-  // worker need neither open nor read it. None, at once, otherwise.
+  // worker need neither open nor read it. None, at once, otherwise. Either
+  // way the worker counts as being there, so that the FolderVisited call
+  // that follows for that position costs nothing; the walk comes to each
+  // folder once, and a read that ends after it asked is not kept.
   UniqueFd TakeFolder(std::span<const std::uint32_t> position, const FileIdentity& parent,
                       std::string_view name, FolderEntries& entries, FileIdentity& identity);
 
