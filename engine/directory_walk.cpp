@@ -23,8 +23,8 @@
 #include "engine/path_parts.h"
 #include "engine/read_ahead.h"
 #include "engine/subfolders.h"
-#include "engine/unique_fd.h"
 #include "engine/thread_dir.h"
+#include "engine/unique_fd.h"
 
 namespace quarrix {
 namespace {

@@ -131,17 +131,16 @@ void FolderReader::Run() {
     std::vector<std::string> subfolders;
     std::shared_ptr<State::OpenFolder> folder;
     const bool read = Read(job, ahead, subfolders, folder);
-    // The start is opened by its path, as the worker opens it itself.
+    // Only the start has no parent, and it is never read ahead: the worker
+    // is there from the first.
     const FileIdentity parent = job.parent ? job.parent->identity : FileIdentity{};
-    const bool inParent = job.parent != nullptr;
     std::string name = std::move(job.name);
     job = {};  // the parent's descriptor closes with its last subfolder read
 
     lock.lock();
     --s_.readersBusy;
     // Kept for the worker, who then need neither open nor read the folder.
-    if (read && ahead && folder && inParent && !s_.stopped &&
-        s_.foldersAhead.count(position) != 0) {
+    if (read && ahead && folder && !s_.stopped && s_.foldersAhead.count(position) != 0) {
       s_.readFolders[position] = {parent, std::move(name), folder, std::move(entries_)};
       entries_ = {};
       if (!s_.spareEntries.empty()) {

@@ -31,9 +31,8 @@
 //
 // The worker's side (the constructor, the two progress calls, TakeFolder
 // and Stop) is called on the worker's thread only, and never blocks on the
-// helper: a
-// helper held in a system call by a hung file system is left behind and ends
-// when the call does.
+// helper: a helper held in a system call by a hung file system is left
+// behind and ends when the call does.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
