@@ -2,19 +2,15 @@
 // The listing of one folder and the report of each accepted entry.
 #include <memory>
 
-#include "engine/attributes.h"
 #include "engine/date_time.h"
 #include "engine/enumeration.h"
 #include "engine/exception.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
+#include "engine/walk_plan.h"
 
 namespace quarrix {
 namespace {
-
-bool IsAccepted(const TSearchRec& entry) {
-  return (entry.Attr & faAnyFile) != 0 && entry.Name != "." && entry.Name != "..";
-}
 
 // Puts the pane's size back when a file line has been written, or has
 // failed to be: a failed append must not leave later lines two points larger.
@@ -50,10 +46,11 @@ void ThreadDir::ListDirectory(std::string spec) {
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
-    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
-      if (IsAccepted(SearchRec)) report();
+    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), WalkPlan::kEntryFilter, SearchRec,
+                  detail)) {
+      if (WalkPlan::IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
-        if (!IsAccepted(SearchRec)) continue;
+        if (!WalkPlan::IsVisited(SearchRec)) continue;
         if (QuitRequested) break;
         report();
       }

@@ -4,18 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "engine/attributes.h"
-#include "engine/path_parts.h"
-#include "engine/unique_fd.h"
 #include "engine/wildcard_mask.h"
 
 namespace quarrix {
@@ -27,9 +22,6 @@ struct EnumerationState {
   std::string mask;
   int filter = 0;
   EntryDetail detail = EntryDetail::Full;
-  // The pattern form's own folder; the walk's form borrows the walk's.
-  UniqueFd ownFolder;
-  FolderEntries ownEntries;
 };
 
 namespace {
@@ -180,25 +172,6 @@ bool EnumFirst(const FolderEntries& entries, int folder, std::string_view mask, 
   state->entries = &entries;
   state->folder = folder;
   return Start(std::move(state), mask, filter, detail, record);
-}
-
-bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record, EntryDetail detail) {
-  EnumClose(record);
-  errno = 0;
-  const std::string directory = DirectoryPart(pattern);
-  const std::string mask = NamePart(pattern);
-  // A NUL would cut the folder's path short and open some other folder.
-  if (mask.empty() || directory.find('\0') != std::string::npos) return false;
-
-  auto state = std::make_unique<EnumerationState>();
-  state->ownFolder.Reset(OpenNamedFolder(SystemFolders(), FolderPath(directory)));
-  if (!state->ownFolder.IsOpen()) return false;
-  state->ownEntries.Read(SystemFolders(), state->ownFolder.Get());
-  state->entries = &state->ownEntries;
-  state->folder = state->ownFolder.Get();
-  const bool found = Start(std::move(state), mask, filter, detail, record);
-  if (!found) errno = 0;
-  return found;
 }
 
 bool EnumNext(TSearchRec& record) {

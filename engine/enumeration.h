@@ -30,13 +30,6 @@ enum class EntryDetail { Full, NameAndKind };
 bool EnumFirst(const FolderEntries& entries, int folder, std::string_view mask, int filter,
                TSearchRec& record, EntryDetail detail = EntryDetail::Full);
 
-// The same on a pattern, a folder part followed by a name mask: opens the
-// folder by its path and reads it first. False also for a missing or
-// unreadable folder or an empty pattern; then errno holds why the folder
-// could not be opened, or 0 when that was not the reason.
-bool EnumFirst(std::string_view pattern, int filter, TSearchRec& record,
-               EntryDetail detail = EntryDetail::Full);
-
 // The next entry that passes the same mask and filter; false at the end (the
 // enumeration stays open until EnumClose, or the record's end).
 bool EnumNext(TSearchRec& record);

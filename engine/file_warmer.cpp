@@ -8,19 +8,20 @@
 #include <algorithm>
 
 #include "engine/unique_fd.h"
+#include "engine/walk_plan.h"
 
 namespace quarrix {
 
 WarmOutcome FileWarmer::Warm(int folder, const char* name, std::uint64_t limit) {
   // Looked at before it is opened: a name the folder's entry called a
   // regular file, yet swapped since for a FIFO or a device, must not be
-  // opened by what only prepares the search. The open then takes the text
-  // search's own flags (text_stream.cpp), and follows no link.
+  // opened by what only prepares the search. The open then takes the
+  // plan's flags for the read-ahead (walk_plan.h).
   struct stat status {};
   if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
     return {};
   }
-  UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd fd(::openat(folder, name, WalkPlan::kReadAheadOpenFlags));
   if (!fd.IsOpen()) return {};
   if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
   WarmOutcome outcome;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/pseudo_file_system.h"
 
 namespace quarrix {
 namespace {
@@ -49,27 +48,15 @@ bool FolderStack::OpenStart(const std::string& path) {
   return true;
 }
 
-FolderStack::Entry FolderStack::Enter(const char* name, bool lastOfParent) {
-  UniqueFd fd(OpenSubfolder(source_, levels_.back().fd.Get(), name));
-  FileIdentity identity;
-  if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return Entry::Failed;
-  return Adopt(name, identity, std::move(fd), lastOfParent);
-}
-
-FolderStack::Entry FolderStack::Adopt(std::string name, const FileIdentity& identity, UniqueFd fd,
-                                      bool lastOfParent) {
+void FolderStack::Enter(std::string name, const FileIdentity& identity, UniqueFd fd,
+                        bool lastOfParent) {
   Level& parent = levels_.back();
-  // On the parent's own file system there is nothing to ask.
-  if (identity.Device != parent.identity.Device && IsPseudoFileSystem(fd.Get(), identity.Device)) {
-    return Entry::Refused;
-  }
   if (lastOfParent && parent.fd.IsOpen()) {
     parent.fd.Reset();
     --openCount_;
   }
   below_.Reset();
   Push(std::move(name), identity, std::move(fd));
-  return Entry::Entered;
 }
 
 void FolderStack::Push(std::string name, FileIdentity identity, UniqueFd fd) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FolderStack: the folders from a walk's start down to the folder it is in,
-// each opened relative to its parent. No path handed to the system is ever
-// longer than one name, however deep the tree, and a folder swapped for a
-// link after its parent was read is not entered.
+// each opened relative to its parent (walk.h decides which, by the walk
+// plan). No path handed to the system is ever longer than one name, however
+// deep the tree.
 //
 // Descriptors stay few whatever the depth. A folder gives its descriptor up
 // once its last subfolder is entered, and beyond kMaxOpen the shallowest
@@ -33,28 +33,17 @@ class FolderStack {
   // Descriptors of stacked folders held at most, besides the one last left.
   static constexpr std::size_t kMaxOpen = 16;
 
-  enum class Entry {
-    Entered,
-    Failed,   // did not open (errno says why; ENOTDIR: no longer a folder, a link perhaps)
-    Refused,  // a pseudo file system (pseudo_file_system.h) reached from another
-  };
-
   explicit FolderStack(FolderSource& source) : source_(source) {}
 
   // Opens the walk's start by its path, a link included, and makes it the
   // current folder. False, with errno set, when it does not open.
   bool OpenStart(const std::string& path);
 
-  // Opens the current folder's subfolder `name` and makes it current.
-  // Needs the current folder's descriptor (call Descriptor() first).
-  // lastOfParent: no other subfolder of the current folder comes after this
-  // one, so the current folder's descriptor is not needed again.
-  Entry Enter(const char* name, bool lastOfParent);
-
-  // The same with the subfolder opened already, as Enter opens it (relative
-  // to the current folder, never through a link), elsewhere: `identity` is
-  // that of `fd`.
-  Entry Adopt(std::string name, const FileIdentity& identity, UniqueFd fd, bool lastOfParent);
+  // Makes the current folder's subfolder `name`, opened relative to it
+  // (`identity` is that of `fd`), the current folder. lastOfParent: no other
+  // subfolder of the current folder comes after this one, so the current
+  // folder's descriptor is not needed again.
+  void Enter(std::string name, const FileIdentity& identity, UniqueFd fd, bool lastOfParent);
 
   // Makes the parent of the current folder current again.
   void Leave();
@@ -64,7 +53,7 @@ class FolderStack {
   // other folder is found in its place).
   int Descriptor();
 
-  bool Empty() const { return levels_.empty(); }
+  FolderSource& Source() const { return source_; }
 
   // The current folder's device and inode, as recorded when it was entered.
   const FileIdentity& Identity() const { return levels_.back().identity; }

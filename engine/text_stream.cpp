@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/walk_plan.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -76,7 +78,7 @@ bool FileByteSource::Open(int folder, const std::string& name) {
   Close();
   // The fstat on the opened descriptor refuses what is no regular file
   // without a window for a swap of the name.
-  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::openat(folder, name.c_str(), WalkPlan::kFileOpenFlags);
   openError_ = fd < 0 ? errno : 0;
   if (fd < 0) return false;
   struct stat status {};

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/exception.h"
-#include "engine/read_ahead.h"
+#include "engine/file_read_ahead.h"
+#include "engine/folder_read_ahead.h"
 
 namespace quarrix {
 
@@ -96,7 +97,8 @@ void ThreadDir::Execute() {
   for (;;) {
     BeginSearch();
     ScanDirectory(FileSpec);
-    readAhead_.reset();
+    filesAhead_.reset();
+    foldersAhead_.reset();
     WriteSummaryLines();
     EndSearch();
     if (!QuitRequested) parkGate_.Park([this] { handOver_.Poke(); });

@@ -27,22 +27,24 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/file_warmer.h"
 #include "engine/file_identity.h"
+#include "engine/file_warmer.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
-#include "engine/folder_stack.h"
 #include "engine/hand_over.h"
 #include "engine/park_gate.h"
 #include "engine/search_criteria.h"
 #include "engine/search_rec.h"
 #include "engine/text_attributes.h"
 #include "engine/text_search.h"
+#include "engine/walk.h"
+#include "engine/walk_plan.h"
 #include "engine/window_port.h"
 
 namespace quarrix {
 
-class ReadAhead;
+class FileReadAhead;
+class FolderReadAhead;
 
 class ThreadDir {
  public:
@@ -88,8 +90,9 @@ class ThreadDir {
   // Where folders are opened and read; tests put in one that fails. Set
   // before the first wake.
   FolderSource* Folders = &SystemFolders();
-  // What has the files of a text search read in ahead of it (read_ahead.h);
-  // tests put in one that records, or none. Read-ahead follows the system's
+  // What has the files of a text search read in ahead of it
+  // (file_read_ahead.h); tests put in one that records, or none, which turns
+  // the read-ahead of folders off too. Read-ahead follows the system's
   // folders only, so a test's FolderSource turns it off. Set before the
   // first wake.
   std::shared_ptr<FileWarmer> Warmer = SystemFileWarmer();
@@ -131,7 +134,10 @@ class ThreadDir {
 
   // --- Worker only. ---
 
-  // Makes each write into the pane or the status bar one unit.
+  // Held around each write into the pane or the status bar (WriteLine,
+  // ShowStatus), so that a write is one unit. Only the worker's thread
+  // writes, and the hand-over already carries one call at a time, so it is
+  // never contended; it is where a second writer would have to queue.
   std::recursive_mutex OutputLock;
   // Header text written last in this run.
   std::string LastDirHeader;
@@ -141,8 +147,10 @@ class ThreadDir {
   std::shared_ptr<const std::string> dirPath_;
   // The listing's entry.
   TSearchRec SearchRec;
+  // The run's rules of what is entered, visited and opened (walk_plan.h).
+  std::optional<WalkPlan> plan_;
   // The folder being listed: its entries, read in one go before the listing
-  // begins, and its descriptor, which the walk holds (folder_stack.h).
+  // begins, and its descriptor, which the walk holds (walk.h).
   FolderEntries folderEntries_;
   int currentFolder_ = -1;
   // Entries listed (listing) or examined (text search) in this run.
@@ -178,23 +186,17 @@ class ThreadDir {
   // The walk (directory_walk.cpp), the listing and its report
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
-  // Enters the current folder's subfolder at `position` in the walk
-  // (read_ahead.h), taking it from the read-ahead when a reader has opened
-  // and read it already: entriesRead then, with its entries in
-  // folderEntries_.
-  FolderStack::Entry EnterSubfolder(FolderStack& folders, const std::string& name,
-                                    bool lastOfParent, const std::vector<std::uint32_t>& position,
-                                    bool& entriesRead);
-  // Reads the open folder (unless its entries were read already), lists
-  // it, and returns the subfolders to visit.
-  std::vector<std::string> VisitFolder(int folder, const std::string& directory,
-                                       const std::string& nameMask,
-                                       const std::vector<std::uint32_t>& position,
-                                       bool entriesRead);
+  // Enters the subfolder the walk has moved on to, taking it from the
+  // listing's read-ahead when a reader has opened and read it already:
+  // entriesRead then, with its entries in folderEntries_.
+  Entering EnterSubfolder(Walk& walk, bool& entriesRead);
+  // Reads the folder the walk is in (unless its entries were read already),
+  // lists it, and has the walk take its subfolders from it.
+  void VisitFolder(Walk& walk, bool entriesRead);
   void ReportOpenFailure(const std::string& path, int errorNumber);
-  // Starts the read-ahead (read_ahead.h) when there is one to start; the
+  // Starts the read-ahead of the run's kind when there is one to start; the
   // run's end stops it.
-  void StartReadAhead(const std::string& directory, const std::string& nameMask);
+  void StartReadAhead();
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
@@ -208,7 +210,9 @@ class ThreadDir {
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
   std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
-  std::unique_ptr<ReadAhead> readAhead_;    // during the walk
+  // During the walk: a text search's, or a listing's (at most one of them).
+  std::unique_ptr<FileReadAhead> filesAhead_;
+  std::unique_ptr<FolderReadAhead> foldersAhead_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   ParkGate parkGate_;

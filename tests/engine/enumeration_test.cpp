@@ -20,21 +20,25 @@
 
 #include "engine/attributes.h"
 #include "engine/folder_entries.h"
-#include "engine/subfolders.h"
+#include "engine/walk_plan.h"
 #include "engine/unique_fd.h"
 #include "tests/support/open_descriptors.h"
+#include "tests/support/pattern_enumeration.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
+
+using testing::PatternEnumeration;
 
 using EntryMap = std::map<std::string, int>;  // name -> attribute bits
 
 EntryMap Enumerate(const std::string& pattern, int filter,
                    EntryDetail detail = EntryDetail::Full) {
   EntryMap entries;
+  PatternEnumeration listed;
   TSearchRec record;
-  for (bool found = EnumFirst(pattern, filter, record, detail); found; found = EnumNext(record)) {
+  for (bool found = listed.First(pattern, filter, record, detail); found; found = EnumNext(record)) {
     const bool fresh = entries.emplace(record.Name, record.Attr).second;
     EXPECT_TRUE(fresh) << "reported twice: " << record.Name;
   }
@@ -160,7 +164,7 @@ TEST_F(EnumerationTree, SubfoldersAreTheFoldersTheWalksFilterPasses) {
     FolderEntries entries;
     ASSERT_EQ(entries.Read(*source, folder.Get()), 0);
     std::vector<std::string> names{"kept"};
-    AppendSubfolders(entries, folder.Get(), names);
+    WalkPlan("top/", "*", true, false).AppendSubfolders(entries, folder.Get(), names);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "kept");
     EXPECT_EQ(std::set<std::string>(names.begin() + 1, names.end()), expected);
@@ -183,8 +187,9 @@ TEST_F(EnumerationTree, FillsSizeAndTimeFromTheFileOrTheLinksTarget) {
 
   for (const char* name : {"plain.txt", "link_to_file"}) {
     SCOPED_TRACE(name);
+    PatternEnumeration listed;
     TSearchRec record;
-    ASSERT_TRUE(EnumFirst(Top(name), faAnyFile, record));
+    ASSERT_TRUE(listed.First(Top(name), faAnyFile, record));
     EXPECT_EQ(record.Name, name);
     EXPECT_EQ(record.Size, 5);  // the link's own size would be 9
     EXPECT_EQ(record.Time.Year, 2001);
@@ -213,8 +218,9 @@ TEST_F(EnumerationTree, FindsNothingWithoutAnError) {
   };
   for (const std::string& pattern : cases) {
     SCOPED_TRACE("pattern: " + pattern);
+    PatternEnumeration listed;
     TSearchRec record;
-    EXPECT_FALSE(EnumFirst(pattern, faAnyFile, record));
+    EXPECT_FALSE(listed.First(pattern, faAnyFile, record));
     EXPECT_EQ(record.Enumeration, nullptr);
     EXPECT_FALSE(EnumNext(record));
   }
@@ -294,8 +300,9 @@ TEST_F(EnumerationTree, TellsTheTextSearchWhatEachEntryIs) {
   for (const EntryDetail detail : {EntryDetail::Full, EntryDetail::NameAndKind}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (detail == EntryDetail::Full ? ", full" : ", name and kind"));
+      PatternEnumeration listed;
       TSearchRec record;
-      ASSERT_TRUE(EnumFirst(Top(c.name), faAnyFile, record, detail));
+      ASSERT_TRUE(listed.First(Top(c.name), faAnyFile, record, detail));
       EXPECT_EQ(record.Regular, c.regular);
       EXPECT_EQ(record.TargetError, c.targetError);
       if (c.inodeOf != nullptr) {
@@ -334,8 +341,9 @@ TEST(Enumeration, SizesOfLargeSparseFilesAreFull64Bit) {
     SCOPED_TRACE(size);
     const std::string path = tree.AddFile("big.bin");
     ASSERT_EQ(truncate(path.c_str(), size), 0);
+    PatternEnumeration listed;
     TSearchRec record;
-    ASSERT_TRUE(EnumFirst(tree.Path("big.bin"), faAnyFile, record));
+    ASSERT_TRUE(listed.First(tree.Path("big.bin"), faAnyFile, record));
     EXPECT_EQ(record.Size, size);
   }
 }
@@ -356,17 +364,18 @@ TEST(Enumeration, NamesAreBytesAsTheFileSystemHasThem) {
 TEST_F(EnumerationTree, EveryWayOutClosesTheFolder) {
   const int before = OpenDescriptorCount();
   {
+    PatternEnumeration listed;
     TSearchRec record;
-    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
-    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));  // reopening drops the first
-    EXPECT_FALSE(EnumFirst(Top("*.none"), faAnyFile, record));
-    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
+    ASSERT_TRUE(listed.First(Top("*"), faAnyFile, record));
+    ASSERT_TRUE(listed.First(Top("*"), faAnyFile, record));  // reopening drops the first
+    EXPECT_FALSE(listed.First(Top("*.none"), faAnyFile, record));
+    ASSERT_TRUE(listed.First(Top("*"), faAnyFile, record));
     while (EnumNext(record)) {
     }
     EnumClose(record);
     EnumClose(record);  // a second close changes nothing
     EXPECT_EQ(record.Enumeration, nullptr);
-    ASSERT_TRUE(EnumFirst(Top("*"), faAnyFile, record));
+    ASSERT_TRUE(listed.First(Top("*"), faAnyFile, record));
   }  // left open: the record's end closes it
   EXPECT_EQ(OpenDescriptorCount(), before);
 }

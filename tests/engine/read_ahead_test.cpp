@@ -25,8 +25,9 @@
 #include "engine/file_warmer.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
-#include "engine/read_ahead.h"
-#include "engine/subfolders.h"
+#include "engine/file_read_ahead.h"
+#include "engine/folder_read_ahead.h"
+#include "engine/walk_plan.h"
 #include "engine/unique_fd.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/open_watch.h"
@@ -116,12 +117,14 @@ void AddFiles(TempTree& tree, const std::string& folder, int count) {
   }
 }
 
+// A text search's read-ahead, with a warmer that records.
 struct Helper {
   std::atomic<bool> stop{false};
   std::atomic<bool> quit{false};
   std::atomic<std::uint64_t> worker{0};
   std::shared_ptr<RecordingWarmer> warmer;
-  std::unique_ptr<ReadAhead> readAhead;
+  std::unique_ptr<FileReadAhead> readAhead;
+  std::weak_ptr<const void> helpers;
 
   // onCall: installed before the helper starts, so that it sees every call.
   Helper(const TempTree& tree, ReadAheadLimits limits, std::uint64_t askedPerFile = 0,
@@ -129,16 +132,9 @@ struct Helper {
       : warmer(std::make_shared<RecordingWarmer>(askedPerFile, held)) {
     warmer->worker = &worker;
     if (onCall) warmer->OnCall([this, onCall](std::size_t calls) { onCall(*this, calls); });
-    readAhead = std::make_unique<ReadAhead>(ReadAheadPlan{tree.Path(), "*.txt", true, std::nullopt},
-                                            warmer, stop, quit, limits);
-    readAhead->FolderVisited();
-  }
-  // A listing's, in `folder`: the warmer, never called, tells when its
-  // threads have let go.
-  Helper(const std::string& folder, ReadAheadLimits limits, const std::string& mask)
-      : warmer(std::make_shared<RecordingWarmer>(0, false)) {
-    readAhead = std::make_unique<ReadAhead>(
-        ReadAheadPlan{folder + "/", mask, true, std::nullopt, true}, warmer, stop, quit, limits);
+    readAhead = std::make_unique<FileReadAhead>(WalkPlan(tree.Path(), "*.txt", true, true),
+                                                warmer, stop, quit, limits);
+    helpers = readAhead->Helpers();
     readAhead->FolderVisited();
   }
   void WorkerExamines(int entries) {
@@ -150,7 +146,26 @@ struct Helper {
   // Stops the helper and waits until all its threads have let go.
   bool Ended() {
     readAhead.reset();
-    return WaitUntil([&] { return warmer.use_count() == 1; });
+    return WaitUntil([&] { return helpers.expired(); });
+  }
+};
+
+// A listing's read-ahead, in `folder`.
+struct Readers {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> quit{false};
+  std::unique_ptr<FolderReadAhead> readAhead;
+  std::weak_ptr<const void> helpers;
+
+  Readers(const std::string& folder, ReadAheadLimits limits, const std::string& mask) {
+    readAhead = std::make_unique<FolderReadAhead>(WalkPlan(folder + "/", mask, true, false), stop,
+                                                  quit, limits);
+    helpers = readAhead->Helpers();
+    readAhead->FolderVisited({});
+  }
+  bool Ended() {
+    readAhead.reset();
+    return WaitUntil([&] { return helpers.expired(); });
   }
 };
 
@@ -182,7 +197,7 @@ TEST(FileWarmer, OpensRegularFilesOnlyAndNeverFollowsALink) {
 }
 
 // Only regular files that pass the mask; FIFOs, devices, links, sockets and folders are never handed on.
-TEST(ReadAhead, HandsOnOnlyTheRegularFilesTheSearchOpens) {
+TEST(FileReadAhead, HandsOnOnlyTheRegularFilesTheSearchOpens) {
   TempTree tree;
   tree.AddFile("a.txt", "x");
   tree.AddFile("skip.doc", "x");
@@ -207,7 +222,7 @@ TEST(ReadAhead, HandsOnOnlyTheRegularFilesTheSearchOpens) {
 // Never more entries ahead of the worker than the bound, nor more bytes
 // asked for than the bound while the worker stays put; as the worker moves
 // on, so does the read-ahead, to the last file.
-TEST(ReadAhead, StaysWithinItsBoundsAheadOfTheWorker) {
+TEST(FileReadAhead, StaysWithinItsBoundsAheadOfTheWorker) {
   TempTree tree;
   AddFiles(tree, "one", 40);
   AddFiles(tree, "two", 40);
@@ -239,7 +254,7 @@ TEST(ReadAhead, StaysWithinItsBoundsAheadOfTheWorker) {
 
 // Stop() returns at once, even with the helper held in a call; nothing more
 // is asked for after it. The worker's own stop request ends it as well.
-TEST(ReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
+TEST(FileReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
   TempTree tree;
   AddFiles(tree, "many", 50);
   {
@@ -268,7 +283,7 @@ TEST(ReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
 // than the bound ahead of it, and nothing else: no FIFO (whose writer would
 // be released), no folder through a link. The worker's stop or quit request
 // ends them, with nothing more opened.
-TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
+TEST(FolderReadAhead, ReadsTheNextFoldersWithinTheBoundAndStops) {
   TempTree tree;
   for (int i = 0; i < 30; ++i) tree.AddFile("t/s" + std::to_string(100 + i) + "/a.txt", "x");
   tree.AddFile("outside/b.txt", "x");
@@ -278,17 +293,17 @@ TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
     FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(byQuit) + ".txt"), "data");
     OpenWatch watch(tree.Path("t"));
     OpenWatch outside(tree.Path("outside"));
-    Helper helper(tree.Path("t"), {.Folders = 4}, "*.txt");
+    Readers helper(tree.Path("t"), {.Folders = 4}, "*.txt");
     const auto opened = [&] { return watch.Opened().size(); };
     ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
     std::this_thread::sleep_for(50ms);  // time to go too far, were it to
     EXPECT_EQ(opened(), 4u);
     for (std::uint32_t i = 0; i < 10; ++i) {
-      helper.readAhead->FolderVisited(ReadAheadPosition{i});
+      helper.readAhead->FolderVisited(WalkPosition{i});
       ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
     }
     (byQuit ? helper.quit : helper.stop) = true;
-    helper.readAhead->FolderVisited(ReadAheadPosition{10});
+    helper.readAhead->FolderVisited(WalkPosition{10});
     std::this_thread::sleep_for(50ms);  // time to read on, were they to
     EXPECT_EQ(opened(), 14u);
     EXPECT_TRUE(outside.Opened().empty());
@@ -300,7 +315,7 @@ TEST(ReadAhead, ListingReadsTheNextFoldersWithinTheBoundAndStops) {
 // A folder read ahead goes to the worker, open and read, only when it is
 // the very one the worker is about to enter: the same parent, the same name,
 // at the same place in the walk. Anything else, the worker opens itself.
-TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
+TEST(FolderReadAhead, HandsAFolderOverOnlyToTheWalkThatComesToIt) {
   TempTree tree;
   for (const char* name : {"a", "b", "c"}) tree.AddFile(std::string("t/") + name + "/x.txt", "x");
   const auto identityOf = [](const std::string& path) {
@@ -313,7 +328,7 @@ TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
   FolderEntries topEntries;
   ASSERT_EQ(topEntries.Read(SystemFolders(), top.Get()), 0);
   std::vector<std::string> order;
-  AppendSubfolders(topEntries, top.Get(), order);
+  WalkPlan(tree.Path("t") + "/", "*", true, false).AppendSubfolders(topEntries, top.Get(), order);
   ASSERT_EQ(order.size(), 3u);
   const FileIdentity parent = identityOf(tree.Path("t"));
 
@@ -322,10 +337,10 @@ TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
   for (int attempt = 1;; ++attempt) {
     ASSERT_LE(attempt, 10) << "no folder was handed over";
     OpenWatch watch(tree.Path("t"));
-    Helper helper(tree.Path("t"), {.Folders = 8}, "*.txt");
+    Readers helper(tree.Path("t"), {.Folders = 8}, "*.txt");
     const auto take = [&](std::uint32_t index, const FileIdentity& in, const std::string& name,
                           FolderEntries& into, FileIdentity& found) {
-      return helper.readAhead->TakeFolder(ReadAheadPosition{index}, in, name, into, found);
+      return helper.readAhead->TakeFolder(WalkPosition{index}, in, name, into, found);
     };
     ASSERT_TRUE(WaitUntil([&] { return watch.Opened().size() >= 3; }));  // a, b and c
     std::this_thread::sleep_for(attempt * 10ms);
@@ -355,11 +370,11 @@ TEST(ReadAhead, ListingHandsAFolderOverOnlyToTheWalkThatComesToIt) {
 
 // Over folders already cached the readers soon end by themselves, the
 // worker never moving, as a warm run must not pay for them.
-TEST(ReadAhead, ListingReadersEndOverCachedFolders) {
+TEST(FolderReadAhead, ReadersEndOverCachedFolders) {
   TempTree tree;
   for (int i = 0; i < 200; ++i) tree.AddFile("t/s" + std::to_string(i) + "/a.txt", "x");
   OpenWatch watch(tree.Path("t"));
-  Helper helper(tree.Path("t"), {.Folders = 1000}, "*.txt");
+  Readers helper(tree.Path("t"), {.Folders = 1000}, "*.txt");
   ASSERT_TRUE(WaitUntil([&] { return watch.Opened().size() >= 40; }));
   std::this_thread::sleep_for(100ms);  // time to read them all, were they to
   EXPECT_LT(watch.Opened().size(), 200u);

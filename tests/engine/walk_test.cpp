@@ -17,8 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "engine/file_identity.h"
+#include "engine/folder_source.h"
 #include "engine/folder_stack.h"
-#include "engine/read_ahead.h"
+#include "engine/read_ahead_limits.h"
+#include "engine/walk_plan.h"
 #include "tests/support/folder_maker.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/recording_port.h"
@@ -216,17 +221,22 @@ TEST(Walk, AFolderReachedAgainMustBeTheOneLeft) {
   }
 }
 
-TEST(FolderStack, GoesOntoAPseudoFileSystemOnlyFromWithin) {
-  FolderStack fromRoot(SystemFolders());
-  ASSERT_TRUE(fromRoot.OpenStart("/"));
-  EXPECT_EQ(fromRoot.Enter("proc", false), FolderStack::Entry::Refused);
-
-  FolderStack inside(SystemFolders());
-  ASSERT_TRUE(inside.OpenStart("/proc"));
-  errno = 0;
-  EXPECT_EQ(inside.Enter("self", false), FolderStack::Entry::Failed);  // a link
+TEST(WalkPlan, GoesOntoAPseudoFileSystemOnlyFromWithin) {
+  const WalkPlan plan("/", "*", true, false);
+  const auto enter = [&](const char* parentPath, const char* name) {
+    UniqueFd parent(OpenNamedFolder(SystemFolders(), parentPath));
+    struct stat status {};
+    EXPECT_EQ(fstat(parent.Get(), &status), 0) << parentPath;
+    UniqueFd fd;
+    FileIdentity identity;
+    errno = 0;
+    return plan.OpenSubfolderToEnter(SystemFolders(), parent.Get(), {status.st_dev, status.st_ino},
+                                     name, fd, identity);
+  };
+  EXPECT_EQ(enter("/", "proc"), Entering::Refused);
+  EXPECT_EQ(enter("/proc", "self"), Entering::Failed);  // a link
   EXPECT_EQ(errno, ENOTDIR);
-  EXPECT_EQ(inside.Enter("sys", false), FolderStack::Entry::Entered);
+  EXPECT_EQ(enter("/proc", "sys"), Entering::Entered);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 
 #include "engine/attributes.h"
 #include "engine/enumeration.h"
+#include "tests/support/pattern_enumeration.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
+
+using testing::PatternEnumeration;
 
 struct MaskCase {
   std::string name;
@@ -156,8 +159,9 @@ std::set<std::string> FoundByFind(const std::string& folder, const std::string& 
 // What the window and quarrix-find list: the enumeration applies the mask.
 std::set<std::string> Enumerated(const std::string& folder, const std::string& mask) {
   std::set<std::string> names;
+  PatternEnumeration listed;
   TSearchRec record;
-  for (bool found = EnumFirst(folder + "/" + mask, faAnyFile, record); found; found = EnumNext(record)) {
+  for (bool found = listed.First(folder + "/" + mask, faAnyFile, record); found; found = EnumNext(record)) {
     if (record.Name != "." && record.Name != "..") names.insert(record.Name);
   }
   EnumClose(record);
