@@ -17,6 +17,7 @@
 
 #include "engine/enumeration.h"
 #include "engine/folder_entries.h"
+#include "engine/read_ahead_stop.h"
 #include "engine/unique_fd.h"
 #include "engine/walk.h"
 
@@ -52,11 +53,11 @@ struct WarmJob {
 
 // What the worker, the walker and the warmers share. Every thread holds it,
 // so that it outlives a worker that is gone.
-class FileReadAhead::Shared {
+class FileReadAhead::Shared final : public ReadAheadStop {
  public:
   Shared(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
          const std::atomic<bool>& quit, ReadAheadLimits limits)
-      : plan(plan), warmer(std::move(warmer)), limits(limits), stop_(&stop), quit_(&quit) {}
+      : ReadAheadStop(stop, quit), plan(plan), warmer(std::move(warmer)), limits(limits) {}
 
   // Fixed at the start; read by every thread.
   const WalkPlan plan;
@@ -122,7 +123,7 @@ class FileReadAhead::Shared {
   // The next job, waiting for one; none when the warmers are to end.
   std::optional<WarmJob> TakeJob() {
     std::unique_lock lock(mutex_);
-    warmerWakes_.wait(lock, [&] { return stopped_ || walkDone_ || !jobs_.empty(); });
+    warmerWakes_.wait(lock, [&] { return StoppedLocked() || walkDone_ || !jobs_.empty(); });
     // The worker's request is looked at here too: the walker, waiting for
     // room in the queue, may not be the first to see it.
     if (!GoOnLocked() || jobs_.empty()) return std::nullopt;
@@ -152,18 +153,8 @@ class FileReadAhead::Shared {
   // Files the warmers found in the cache, in a row.
   int CachedInARow() const { return cachedInARow_.load(); }
 
-  // --- The stop. ---
-
-  // False for good once the worker asks for a stop, or has stopped its
-  // helpers.
-  bool GoOn() {
-    std::lock_guard lock(mutex_);
-    return GoOnLocked();
-  }
-  void End() {
-    std::lock_guard lock(mutex_);
-    EndLocked();
-  }
+  using ReadAheadStop::End;
+  using ReadAheadStop::GoOn;
 
  private:
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
@@ -186,12 +177,7 @@ class FileReadAhead::Shared {
     wakeAt.store(kNever);
     return true;
   }
-  bool GoOnLocked() {
-    if (!stopped_ && (stop_->load() || quit_->load())) EndLocked();
-    return !stopped_;
-  }
-  void EndLocked() {
-    stopped_ = true;
+  void DropWorkLocked() override {
     jobs_.clear();
     warmerWakes_.notify_all();
     walkerWakes_.notify_all();
@@ -214,21 +200,15 @@ class FileReadAhead::Shared {
   std::atomic<std::uint64_t> wakeAtFolder_{kNever};
   std::atomic<int> cachedInARow_{0};  // written by the warmers
 
-  std::mutex mutex_;
   std::condition_variable walkerWakes_;  // guarded by mutex_: the worker moved on, a job was
                                          // taken, a stop
   std::condition_variable warmerWakes_;  // guarded by mutex_: a job queued, the walk's end, a stop
-  bool stopped_ = false;                 // guarded by mutex_
   bool walkDone_ = false;                // guarded by mutex_
   std::deque<WarmJob> jobs_;             // guarded by mutex_
   // Guarded by mutex_: bytes asked for (or held for a job not yet done), by
   // entry, that the worker has not reached yet, and their sum.
   std::map<std::uint64_t, std::uint64_t> asked_;
   std::uint64_t bytesAhead_ = 0;
-  // The worker's requests: read under mutex_ while !stopped_ only, since the
-  // worker may be gone once it has stopped its helpers.
-  const std::atomic<bool>* stop_;
-  const std::atomic<bool>* quit_;
 };
 
 namespace {

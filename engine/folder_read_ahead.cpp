@@ -23,6 +23,7 @@
 
 #include "engine/enumeration.h"
 #include "engine/folder_source.h"
+#include "engine/read_ahead_stop.h"
 
 namespace quarrix {
 namespace {
@@ -67,11 +68,11 @@ struct FolderJob {
 
 // What the worker and the readers share. Every thread holds it, so that it
 // outlives a worker that is gone.
-class FolderReadAhead::Shared {
+class FolderReadAhead::Shared final : public ReadAheadStop {
  public:
   Shared(const WalkPlan& plan, const std::atomic<bool>& stop, const std::atomic<bool>& quit,
          ReadAheadLimits limits)
-      : plan(plan), limits(limits), stop_(&stop), quit_(&quit) {
+      : ReadAheadStop(stop, quit), plan(plan), limits(limits) {
     // The start, by its path, as the walk opens it.
     jobs_.emplace(WalkPosition{}, FolderJob{nullptr, plan.StartPath()});
   }
@@ -95,7 +96,7 @@ class FolderReadAhead::Shared {
       workerAt_.assign(position.begin(), position.end());
       wake = readersWaitingForRoom_ > 0;
       const auto read = entries != nullptr ? readFolders_.find(workerAt_) : readFolders_.end();
-      if (!stopped_ && read != readFolders_.end()) {
+      if (!StoppedLocked() && read != readFolders_.end()) {
         ReadFolder& taken = read->second;
         folder = std::move(taken.folder);
         // The worker's own descriptor, so that it may close it when it
@@ -157,7 +158,7 @@ class FolderReadAhead::Shared {
                std::vector<std::string>& subfolders) {
     std::lock_guard lock(mutex_);
     --readersBusy_;
-    if (read && ahead && folder && !stopped_ && foldersAhead_.count(position) != 0) {
+    if (read && ahead && folder && !StoppedLocked() && foldersAhead_.count(position) != 0) {
       readFolders_[position] = {parent, std::move(name), folder, std::move(entries)};
       entries = {};
       if (!spareEntries_.empty()) {
@@ -165,7 +166,7 @@ class FolderReadAhead::Shared {
         spareEntries_.pop_back();
       }
     }
-    if (folder && !subfolders.empty() && !stopped_) {
+    if (folder && !subfolders.empty() && !StoppedLocked()) {
       position.push_back(0);
       for (std::size_t i = 0; i < subfolders.size(); ++i) {
         position.back() = static_cast<std::uint32_t>(i);
@@ -198,18 +199,8 @@ class FolderReadAhead::Shared {
     return true;
   }
 
-  // --- The stop. ---
-
-  // False for good once the worker asks for a stop, or has stopped its
-  // readers.
-  bool GoOn() {
-    std::lock_guard lock(mutex_);
-    return GoOnLocked();
-  }
-  void End() {
-    std::lock_guard lock(mutex_);
-    EndLocked();
-  }
+  using ReadAheadStop::End;
+  using ReadAheadStop::GoOn;
 
  private:
   // A folder read ahead, still open, for the worker to take: where it was
@@ -221,12 +212,7 @@ class FolderReadAhead::Shared {
     FolderEntries entries;
   };
 
-  bool GoOnLocked() {
-    if (!stopped_ && (stop_->load() || quit_->load())) EndLocked();
-    return !stopped_;
-  }
-  void EndLocked() {
-    stopped_ = true;
+  void DropWorkLocked() override {
     jobs_.clear();
     readFolders_.clear();
     spareEntries_.clear();
@@ -257,11 +243,9 @@ class FolderReadAhead::Shared {
            (jobs_.begin()->first <= workerAt_ || foldersAhead_.size() < limits.Folders);
   }
 
-  std::mutex mutex_;
   // Guarded by mutex_: the worker moved on, a folder was found or taken, a
   // stop.
   std::condition_variable readerWakes_;
-  bool stopped_ = false;                    // guarded by mutex_
   WalkPosition workerAt_;                   // guarded by mutex_
   std::map<WalkPosition, FolderJob> jobs_;  // guarded by mutex_: found, not yet read
   std::set<WalkPosition> foldersAhead_;     // guarded by mutex_: read, the worker not there yet
@@ -280,10 +264,6 @@ class FolderReadAhead::Shared {
   std::atomic<std::size_t> foldersHeld_{0};
   // Folders read ahead of the worker without a wait for the disk, in a row.
   std::atomic<int> cachedFoldersInARow_{0};
-  // The worker's requests: read under mutex_ while !stopped_ only, since the
-  // worker may be gone once it has stopped its readers.
-  const std::atomic<bool>* stop_;
-  const std::atomic<bool>* quit_;
 };
 
 namespace {

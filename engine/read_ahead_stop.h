@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The stop that both read-ahead machines (file_read_ahead.h,
+// folder_read_ahead.h) share with their worker: the worker's stop and quit
+// requests, and the machine's own end, which is for good. A machine's shared
+// state derives from it and guards its own fields with mutex_ too.
+#include <atomic>
+#include <mutex>
+
+namespace quarrix {
+
+class ReadAheadStop {
+ public:
+  ReadAheadStop(const ReadAheadStop&) = delete;
+  ReadAheadStop& operator=(const ReadAheadStop&) = delete;
+
+  // False for good once the worker asks for a stop, or has ended the
+  // machine.
+  bool GoOn() {
+    std::lock_guard lock(mutex_);
+    return GoOnLocked();
+  }
+  void End() {
+    std::lock_guard lock(mutex_);
+    EndLocked();
+  }
+
+ protected:
+  ReadAheadStop(const std::atomic<bool>& stop, const std::atomic<bool>& quit)
+      : stop_(&stop), quit_(&quit) {}
+  ~ReadAheadStop() = default;
+
+  // Drops the work the machine has queued and wakes every thread that
+  // waits; mutex_ is held.
+  virtual void DropWorkLocked() = 0;
+
+  bool GoOnLocked() {
+    if (!stopped_ && (stop_->load() || quit_->load())) EndLocked();
+    return !stopped_;
+  }
+  void EndLocked() {
+    stopped_ = true;
+    DropWorkLocked();
+  }
+  bool StoppedLocked() const { return stopped_; }
+
+  std::mutex mutex_;
+
+ private:
+  bool stopped_ = false;  // guarded by mutex_
+  // The worker's requests: read under mutex_ while !stopped_ only, since the
+  // worker may be gone once it has ended the machine.
+  const std::atomic<bool>* stop_;
+  const std::atomic<bool>* quit_;
+};
+
+}  // namespace quarrix
