@@ -66,7 +66,7 @@ class FileScan {
     return std::max({stretchBegin_, behind, stream_.Begin()});
   }
   bool Refill();
-  bool ReadAhead(std::size_t keepFrom, bool askQuit);
+  bool ReadNextBlock(std::size_t keepFrom, bool askQuit);
   void CountUpTo(std::size_t target);
   void CountLineFeed(std::size_t offset);
   std::size_t PieceEnd(std::size_t begin, std::size_t searchFrom, bool askQuit);
@@ -151,10 +151,10 @@ bool FileScan::Refill() {
   // Count only what the read is about to drop: a file that fits one block
   // and holds no candidate is never counted.
   if (!stream_.HasRoomForBlock()) CountUpTo(keep);
-  return ReadAhead(std::min(countedTo_, keep), true);
+  return ReadNextBlock(std::min(countedTo_, keep), true);
 }
 
-bool FileScan::ReadAhead(std::size_t keepFrom, bool askQuit) {
+bool FileScan::ReadNextBlock(std::size_t keepFrom, bool askQuit) {
   if (!stream_.ReadMore(keepFrom)) return false;
   if (askQuit && sink_.QuitRequested()) {
     quit_ = true;
@@ -205,7 +205,7 @@ std::size_t FileScan::PieceEnd(std::size_t begin, std::size_t searchFrom, bool a
     if (stop == limit) return limit;
     searchFrom = stop;
     const std::size_t keep = askQuit ? KeepFrom(begin) : begin;
-    if (!ReadAhead(keep, askQuit)) return stream_.End();
+    if (!ReadNextBlock(keep, askQuit)) return stream_.End();
   }
 }
 
@@ -277,7 +277,7 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
   std::uint64_t counter = number;
   std::size_t at = match.end;
   for (std::size_t i = 0; i < kLinesAfter; ++i) {
-    if (at == stream_.End() && !ReadAhead(at, false)) break;
+    if (at == stream_.End() && !ReadNextBlock(at, false)) break;
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
     const std::string_view text = TextOf(piece);
