@@ -17,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,8 +26,8 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/file_warmer.h"
 #include "engine/file_identity.h"
+#include "engine/file_warmer.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
 #include "engine/folder_stack.h"
@@ -73,18 +72,11 @@ class ThreadDir {
   TDateTime RangeEnd = 0;
   std::string FileSpec;
   std::string SearchText;
-  // A front end that reports what the search could not open sets this
-  // before the first wake; the window does not, and passes such folders and
-  // files over without a word. Called on the worker's thread with the
-  // folder's path (as in LineOrigin) or the file's, and the errno value.
-  std::function<void(const std::string& path, int errorNumber)> OnOpenFailure;
   // A front end that writes its results into a file names that file here
   // before the first wake: the text search passes it over, since a file read
-  // while it grows by what is found in it is never read to its end. The
-  // window writes no file. OnExcludedFile, if set, is then called on the
-  // worker's thread with the file's path (as in LineOrigin).
+  // while it grows by what is found in it is never read to its end, and
+  // tells the port (WindowPort::ReportPassedOver). The window writes no file.
   std::optional<FileIdentity> ExcludedFile;
-  std::function<void(const std::string& path)> OnExcludedFile;
   // Where folders are opened and read; tests put in one that fails. Set
   // before the first wake.
   FolderSource* Folders = &SystemFolders();
@@ -139,6 +131,8 @@ class ThreadDir {
   // every line about the folder shares.
   std::string DirHeader;
   std::shared_ptr<const std::string> dirPath_;
+  // Where the header shows the last part of dirPath_ (LineOrigin::NameAt).
+  std::size_t dirNameAt_ = LineOrigin::kNowhere;
   // The listing's entry.
   TSearchRec SearchRec;
   // The folder being listed: its entries, read in one go before the listing
@@ -191,6 +185,8 @@ class ThreadDir {
                                        const std::string& nameMask,
                                        const std::vector<std::uint32_t>& position,
                                        bool entriesRead);
+  // Tells the port (WindowPort::ReportOpenFailure); a port that fails to
+  // take it fails the run as any other failure of the walk does.
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Starts the read-ahead (read_ahead.h) when there is one to start; the
   // run's end stops it.
@@ -199,11 +195,13 @@ class ThreadDir {
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
-  // "  File : name size Bytes" + suffix for SearchRec, black, two points
-  // larger than the current size, which is restored on every way out.
-  void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
+  // "  File : name size Bytes" for SearchRec, and ", Date " and the time
+  // when one is to be shown; black, two points larger than the current
+  // size, which is restored on every way out. The line's origin gets the
+  // facts the line shows.
+  void WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime = std::nullopt);
 
-  TextAttributes currentAttributes_;       // what PaneAttributes points at
+  TextAttributes currentAttributes_;  // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
