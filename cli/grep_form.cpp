@@ -8,13 +8,9 @@
 namespace quarrix {
 namespace {
 
-// The pane indents a frame's lines by two tabs; grep's lines carry the text
-// alone.
-constexpr std::string_view kFrameLineIndent = "\t\t";
-
-std::string_view LineText(std::string_view paneText) {
-  if (paneText.starts_with(kFrameLineIndent)) paneText.remove_prefix(kFrameLineIndent.size());
-  return paneText;
+// grep's lines carry the file's line alone, without the pane's indent.
+std::string_view LineText(std::string_view paneText, const LineOrigin& origin) {
+  return origin.LineTextAt <= paneText.size() ? paneText.substr(origin.LineTextAt) : paneText;
 }
 
 class GrepForm final : public OutputForm {
@@ -37,7 +33,7 @@ class GrepForm final : public OutputForm {
     out += nullAfterPath_ ? '\0' : separator;
     out += std::to_string(origin.LineNumber);
     out += separator;
-    painter_.Append(out, LineText(text), ColorSequence(kind));
+    painter_.Append(out, LineText(text, origin), ColorSequence(kind));
     out += '\n';
   }
 

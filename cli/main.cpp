@@ -95,19 +95,12 @@ bool ProgressWanted(const CommandLine& commandLine) {
          !IsPipe(STDOUT_FILENO);
 }
 
-// Everything the worker reports besides its port calls goes to the port.
 void ConnectWorker(ThreadDir& worker, TerminalPort& port) {
   worker.OwnerWindow = &port;
-  worker.OnOpenFailure = [&port](const std::string& path, int errorNumber) {
-    port.ReportOpenFailure(path, errorNumber);
-  };
   // Output redirected into a file that the search reaches would be read
   // back for as long as it grows: pass it over, as grep does.
-  if (struct stat out {}; fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+  if (struct stat out{}; fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
     worker.ExcludedFile = FileIdentity{out.st_dev, out.st_ino};
-    worker.OnExcludedFile = [&port](const std::string& path) {
-      port.ShowError(path + ": input file is also the output");
-    };
   }
 }
 

@@ -46,10 +46,16 @@ void TerminalPort::ShowError(std::string_view message) {
   ShowMessage(message);
 }
 
-void TerminalPort::ReportOpenFailure(const std::string& path, int errorNumber) {
+void TerminalPort::ReportOpenFailure(std::string_view path, int errorNumber) {
   std::lock_guard lock(mutex_);
   openFailed_ = true;
-  if (settings_.OpenFailureMessages) ShowMessage(path + ": " + ErrorText(errorNumber));
+  if (settings_.OpenFailureMessages) {
+    ShowMessage(std::string(path) + ": " + ErrorText(errorNumber));
+  }
+}
+
+void TerminalPort::ReportPassedOver(std::string_view path) {
+  ShowError(std::string(path) + ": input file is also the output");
 }
 
 void TerminalPort::ShowNotice(std::string_view message) {

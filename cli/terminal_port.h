@@ -5,13 +5,13 @@
 // the command line chose; the status text goes to a progress line on
 // standard error; an error the window would show in its box goes to
 // standard error as "quarrix-find: MESSAGE", and so does each folder or file
-// the search could not open, as grep reports them.
+// the search could not open or passed over, as grep reports them.
 //
 // Threads: the port calls come one at a time, from whichever thread carries
 // out the worker's hand-overs (quarrix-find has them carried out on the
-// worker's own thread), and so do the reports of what could not be opened.
-// Tick() and the queries may come from another thread meanwhile; neither
-// ever waits for a port call, which may be blocked on a full pipe.
+// worker's own thread). Tick() and the queries may come from another thread
+// meanwhile; neither ever waits for a port call, which may be blocked on a
+// full pipe.
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -50,7 +50,9 @@ class TerminalPort final : public WindowPort {
   void ShowError(std::string_view message) override;
 
   // A folder or file that the search could not open: "PATH: reason".
-  void ReportOpenFailure(const std::string& path, int errorNumber);
+  void ReportOpenFailure(std::string_view path, int errorNumber) override;
+  // The output file, met in the tree searched: an error, as grep has it.
+  void ReportPassedOver(std::string_view path) override;
   // A message that is no error: it changes no exit status.
   void ShowNotice(std::string_view message);
   // Called, from the port call's thread, when the first result line arrives.

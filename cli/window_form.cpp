@@ -12,8 +12,8 @@ class WindowForm final : public OutputForm {
 
   void Append(std::string& out, std::string_view text, LineKind kind,
               const LineOrigin& origin) override {
-    if (isoDates_ && kind == LineKind::FileLine && origin.Path) {
-      painter_.Append(out, WithIsoDate(text, *origin.Path), ColorSequence(kind));
+    if (isoDates_ && kind == LineKind::FileLine) {
+      painter_.Append(out, WithIsoDate(text, origin), ColorSequence(kind));
     } else {
       painter_.Append(out, text, ColorSequence(kind));
     }

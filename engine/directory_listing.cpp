@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listing of one folder and the report of each accepted entry.
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/date_time.h"
 #include "engine/enumeration.h"
@@ -16,7 +19,8 @@ namespace {
 // failed to be: a failed append must not leave later lines two points larger.
 class SizeRestorer {
  public:
-  explicit SizeRestorer(TextAttributes& attributes) : attributes_(attributes), size_(attributes.Size) {}
+  explicit SizeRestorer(TextAttributes& attributes)
+      : attributes_(attributes), size_(attributes.Size) {}
   SizeRestorer(const SizeRestorer&) = delete;
   SizeRestorer& operator=(const SizeRestorer&) = delete;
   ~SizeRestorer() { attributes_.Size = size_; }
@@ -41,6 +45,12 @@ void ThreadDir::ListDirectory(std::string spec) {
         PaneAttributes->Color = clRed;
         DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
         dirPath_ = std::make_shared<const std::string>(FolderPath(directory));
+        // The folder's path stands at the front of its part of the header:
+        // FolderPath only takes slashes off its end.
+        const std::size_t slash = dirPath_->rfind(kPathSeparator);
+        dirNameAt_ = directory.empty() ? LineOrigin::kNowhere
+                                       : DirHeader.size() - directory.size() +
+                                             (slash == std::string::npos ? 0 : slash + 1);
         headerPending = false;
       }
       ReportFile(directory + SearchRec.Name, SearchText);
@@ -87,24 +97,33 @@ void ThreadDir::ReportListedFile(const std::string& fullPath) {
   if (LastDirHeader != DirHeader) {
     PaneAttributes->Color = clRed;
     OutLine = DirHeader;
-    WriteLine(LineKind::DirectoryHeader, {dirPath_});
+    LineOrigin header{dirPath_};
+    header.NameAt = dirNameAt_;
+    WriteLine(LineKind::DirectoryHeader, header);
     LastDirHeader = DirHeader;
   }
-  WriteFileLine({std::make_shared<const std::string>(fullPath)},
-                UseDateTime ? ", Date " + DateTimeText(modified) : std::string());
+  LineOrigin origin{std::make_shared<const std::string>(fullPath)};
+  origin.Modified = SearchRec.Time;
+  WriteFileLine(std::move(origin), UseDateTime ? std::optional<TDateTime>(modified) : std::nullopt);
   ++FileCount;
 }
 
-void ThreadDir::WriteFileLine(const LineOrigin& origin, std::string_view suffix) {
+void ThreadDir::WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime) {
   PaneAttributes->Color = clBlack;
   SizeRestorer restorer(*PaneAttributes);
   PaneAttributes->Size = restorer.Size() + 2;
   OutLine = "  File : ";
+  origin.NameAt = OutLine.size();
   OutLine += SearchRec.Name;
   OutLine += ' ';
   OutLine += std::to_string(SearchRec.Size);
   OutLine += " Bytes";
-  OutLine += suffix;
+  origin.Size = SearchRec.Size;
+  if (shownTime) {
+    OutLine += ", Date ";
+    origin.DateAt = OutLine.size();
+    OutLine += DateTimeText(*shownTime);
+  }
   WriteLine(LineKind::FileLine, origin);
 }
 

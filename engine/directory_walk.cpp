@@ -100,11 +100,10 @@ void ThreadDir::StartReadAhead() {
 }
 
 void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
-  if (!OnOpenFailure) return;
   // A front end that cannot take the report fails the run as any other
   // failure of the walk does.
   try {
-    OnOpenFailure(path, errorNumber);
+    handOver_.Run([&] { OwnerWindow->ReportOpenFailure(path, errorNumber); });
   } catch (const Exception& failure) {
     ShowFailure(failure.what());
   }

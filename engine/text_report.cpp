@@ -32,9 +32,9 @@ class ReportFileTextSink : public TextSearchSink {
   }
 
   void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override {
-    worker_.OutLine.assign("\t\t").append(text);
+    worker_.OutLine.assign(kFrameLineIndent).append(text);
     Write(holdsText ? clBlue : clBlack, holdsText ? LineKind::MatchLine : LineKind::ContextLine,
-          lineNumber);
+          lineNumber, kFrameLineIndent.size());
   }
 
   void FrameEnd() override {
@@ -45,9 +45,14 @@ class ReportFileTextSink : public TextSearchSink {
   bool QuitRequested() override { return worker_.QuitRequested; }
 
  private:
-  void Write(PaneColor color, LineKind kind, std::uint64_t lineNumber) {
+  // A frame's lines of the file stand two tabs in.
+  static constexpr std::string_view kFrameLineIndent = "\t\t";
+
+  void Write(PaneColor color, LineKind kind, std::uint64_t lineNumber,
+             std::size_t lineTextAt = LineOrigin::kNowhere) {
     worker_.PaneAttributes->Color = color;
     origin_.LineNumber = lineNumber;
+    origin_.LineTextAt = lineTextAt;
     worker_.WriteLine(kind, origin_);
   }
 
@@ -65,9 +70,7 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
     if (SearchRec.TargetError != 0) ReportOpenFailure(fullPath, SearchRec.TargetError);
     return;
   }
-  const auto passOver = [&] {
-    if (OnExcludedFile) OnExcludedFile(fullPath);
-  };
+  const auto passOver = [&] { handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); }); };
   if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return passOver();
   FileByteSource file;
   if (!file.Open(currentFolder_, SearchRec.Name)) {

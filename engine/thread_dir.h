@@ -17,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,18 +74,11 @@ class ThreadDir {
   TDateTime RangeEnd = 0;
   std::string FileSpec;
   std::string SearchText;
-  // A front end that reports what the search could not open sets this
-  // before the first wake; the window does not, and passes such folders and
-  // files over without a word. Called on the worker's thread with the
-  // folder's path (as in LineOrigin) or the file's, and the errno value.
-  std::function<void(const std::string& path, int errorNumber)> OnOpenFailure;
   // A front end that writes its results into a file names that file here
   // before the first wake: the text search passes it over, since a file read
-  // while it grows by what is found in it is never read to its end. The
-  // window writes no file. OnExcludedFile, if set, is then called on the
-  // worker's thread with the file's path (as in LineOrigin).
+  // while it grows by what is found in it is never read to its end, and
+  // tells the port (WindowPort::ReportPassedOver). The window writes no file.
   std::optional<FileIdentity> ExcludedFile;
-  std::function<void(const std::string& path)> OnExcludedFile;
   // Where folders are opened and read; tests put in one that fails. Set
   // before the first wake.
   FolderSource* Folders = &SystemFolders();
@@ -145,6 +137,8 @@ class ThreadDir {
   // every line about the folder shares.
   std::string DirHeader;
   std::shared_ptr<const std::string> dirPath_;
+  // Where the header shows the last part of dirPath_ (LineOrigin::NameAt).
+  std::size_t dirNameAt_ = LineOrigin::kNowhere;
   // The listing's entry.
   TSearchRec SearchRec;
   // The run's rules of what is entered, visited and opened (walk_plan.h).
@@ -193,6 +187,8 @@ class ThreadDir {
   // Reads the folder the walk is in (unless its entries were read already),
   // lists it, and has the walk take its subfolders from it.
   void VisitFolder(Walk& walk, bool entriesRead);
+  // Tells the port (WindowPort::ReportOpenFailure); a port that fails to
+  // take it fails the run as any other failure of the walk does.
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Starts the read-ahead of the run's kind when there is one to start; the
   // run's end stops it.
@@ -201,11 +197,13 @@ class ThreadDir {
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
-  // "  File : name size Bytes" + suffix for SearchRec, black, two points
-  // larger than the current size, which is restored on every way out.
-  void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
+  // "  File : name size Bytes" for SearchRec, and ", Date " and the time
+  // when one is to be shown; black, two points larger than the current
+  // size, which is restored on every way out. The line's origin gets the
+  // facts the line shows.
+  void WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime = std::nullopt);
 
-  TextAttributes currentAttributes_;       // what PaneAttributes points at
+  TextAttributes currentAttributes_;  // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;

@@ -16,16 +16,24 @@
 //   shows it and ends the run as a stopped run. A port must keep room for the
 //   two summary lines (LineKind::Summary) after it starts refusing results.
 // - ShowError is modal: it returns once the user has dismissed the message.
+// - ReportOpenFailure and ReportPassedOver tell of entries the search had to
+//   pass over; they come in walk order among the lines, like them through
+//   the HandOver. An exception either throws travels back to the worker,
+//   which shows it and ends the run as a stopped run.
 // - After the worker's last run has ended no further call arrives; a window
 //   that closed while idle never hears from its worker again.
 //
 // Only AppendLine must be implemented; a port without a status bar, an
-// animation, a cursor or a message box leaves those calls as they are.
+// animation, a cursor, a message box or a word about what was passed over
+// leaves those calls as they are.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/search_rec.h"
 #include "engine/text_attributes.h"
 
 namespace quarrix {
@@ -45,9 +53,19 @@ enum class LineKind : std::uint8_t {
 // Every kind but Summary is a result of the search.
 constexpr bool IsResultLine(LineKind kind) { return kind != LineKind::Summary; }
 
-// Where a pane line came from. One Path is shared by every line that names
-// the same file or folder, so passing an origin copies no text.
+// The lines of a text search's frames, from their begin to their end.
+constexpr bool IsFrameLine(LineKind kind) {
+  return kind == LineKind::FrameBegin || kind == LineKind::ContextLine ||
+         kind == LineKind::MatchLine || kind == LineKind::FrameEnd;
+}
+
+// Where a pane line came from, and the facts its text shows, so that no one
+// has to read them back out of the text. One Path is shared by every line
+// that names the same file or folder, so passing an origin copies no text.
 struct LineOrigin {
+  // An offset that points at nothing in the line's text.
+  static constexpr std::size_t kNowhere = std::string_view::npos;
+
   // The file's path, or the folder's (no trailing "/" but for the root; "."
   // for the current folder), as the search specification gave the folder:
   // a relative specification gives relative paths. Null for summary lines.
@@ -55,6 +73,26 @@ struct LineOrigin {
   // For frame lines, the line's number in its file (a frame's begin and end
   // carry its match's number); 0 otherwise.
   std::uint64_t LineNumber = 0;
+  // Where the line's text shows the last part of Path (what follows its
+  // last "/", or all of it): a file line's name, a folder header's folder.
+  // kNowhere on other lines, and where the text does not show it (the
+  // current folder's header).
+  std::size_t NameAt = kNowhere;
+  // For the frame lines that show a line of the file (MatchLine,
+  // ContextLine), where that line starts in the text, after the frame's
+  // indent; kNowhere on other lines.
+  std::size_t LineTextAt = kNowhere;
+  // For file lines, the entry's size in bytes, as the line shows it; 0 on
+  // other lines.
+  std::int64_t Size = 0;
+  // For a listing's file lines, the entry's modification time as the listing
+  // takes it: a link's target's, or the link's own when it dangles, in local
+  // time at two-second steps. Nothing on a text search's file line (the
+  // search never reads the time) and on other lines.
+  std::optional<FileTimeFields> Modified = std::nullopt;
+  // For file lines that show Modified (a listing within a date range), where
+  // it starts in the text, after ", Date "; kNowhere otherwise.
+  std::size_t DateAt = kNowhere;
 };
 
 class WindowPort {
@@ -74,6 +112,12 @@ class WindowPort {
   // Application-wide; set and restored without counting.
   virtual void SetBusyCursor(bool /*busy*/) {}
   virtual void ShowError(std::string_view /*message*/) {}
+  // A folder or file the search could not open, by its path (as in
+  // LineOrigin), with the errno value; the search goes on without it.
+  virtual void ReportOpenFailure(std::string_view /*path*/, int /*errorNumber*/) {}
+  // A file the text search passed over because it is where the front end
+  // writes its results (ThreadDir::ExcludedFile), by its path.
+  virtual void ReportPassedOver(std::string_view /*path*/) {}
 
   // The attributes of an emptied pane: the pane's font size, black.
   virtual TextAttributes DefaultAttributes() { return TextAttributes{}; }

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool IsFrameLine(quarrix::LineKind kind) {
-  return kind == quarrix::LineKind::FrameBegin || kind == quarrix::LineKind::ContextLine ||
-         kind == quarrix::LineKind::MatchLine || kind == quarrix::LineKind::FrameEnd;
-}
-
 // The index of the last element of sorted whose key is at most value; sorted
 // must hold one whose key is.
 template <typename T, typename Key>
@@ -33,16 +28,16 @@ void LineOrigins::Append(quarrix::LineKind kind, const quarrix::LineOrigin& orig
       !runs_.empty() &&
       (origin.Path == lastPath_ || (origin.Path && lastPath_ && *origin.Path == *lastPath_));
   if (!samePath) {
-    StartRun(origin.Path.get());
+    StartRun(origin.Path.get(), origin.NameAt);
     lastPath_ = origin.Path;
   }
-  if (IsFrameLine(kind) && (numbers_.empty() || NumberAt(line) != origin.LineNumber)) {
+  if (quarrix::IsFrameLine(kind) && (numbers_.empty() || NumberAt(line) != origin.LineNumber)) {
     numbers_.push_back({line, origin.LineNumber});
   }
   kinds_.push_back(kind);
 }
 
-void LineOrigins::StartRun(const std::string* path) {
+void LineOrigins::StartRun(const std::string* path, std::size_t nameAt) {
   const auto run = static_cast<std::uint32_t>(runs_.size());
   std::optional<std::string_view> folder;
   std::string_view name;
@@ -61,8 +56,10 @@ void LineOrigins::StartRun(const std::string* path) {
   if (folders_.empty() || folders_.back().Text != folder) {
     folders_.push_back({run, folder ? std::optional<std::string>(*folder) : std::nullopt});
   }
-  const std::string_view text = texts_.At(Count()).Text;
-  const std::size_t at = name.empty() ? 0 : text.find(name);
+  // A name the line cannot hold where it is said to stand goes to the arena.
+  const std::size_t shown = texts_.At(Count()).Text.size();
+  const std::size_t at =
+      name.empty() ? 0 : (nameAt <= shown && name.size() <= shown - nameAt ? nameAt : kNameInArena);
   PathRun added{static_cast<std::uint32_t>(kinds_.size()), static_cast<std::uint16_t>(at),
                 static_cast<std::uint16_t>(name.size())};
   if (at >= kNameInArena) {
@@ -95,7 +92,7 @@ std::optional<LineOrigins::Origin> LineOrigins::At(qsizetype line) const {
   const auto at = static_cast<std::uint32_t>(line);
   Origin origin;
   origin.Kind = kinds_[at];
-  if (IsFrameLine(origin.Kind)) origin.LineNumber = NumberAt(at);
+  if (quarrix::IsFrameLine(origin.Kind)) origin.LineNumber = NumberAt(at);
   const auto run = static_cast<std::uint32_t>(
       LastAtMost(runs_, at, [](const PathRun& r) { return r.FirstLine; }));
   const Folder& folder =

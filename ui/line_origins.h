@@ -10,8 +10,9 @@
 // - a path is split at its last "/". The folder part is kept once for as
 //   long as consecutive paths share it. The rest, a file name, is what the
 //   first line naming the path shows ("  File : name 12 Bytes"), so it is
-//   kept as where it stands in that line's text; only a name that the line
-//   does not show is copied, into an arena;
+//   kept as where it stands in that line's text, as the line's origin tells
+//   (LineOrigin::NameAt); only a name that the line does not show is
+//   copied, into an arena;
 // - a frame line's number is kept only where it is not the previous line's
 //   number plus one: in a frame at its begin, its first line, a gap before
 //   the match and its end. Other kinds have no number;
@@ -78,7 +79,8 @@ class LineOrigins {
     std::uint64_t FirstNumber;
   };
 
-  void StartRun(const std::string* path);
+  // nameAt: where the line shows the path's name (LineOrigin::NameAt).
+  void StartRun(const std::string* path, std::size_t nameAt);
   std::uint64_t NumberAt(std::uint32_t line) const;
 
   const PaneLineStore& texts_;

@@ -15,9 +15,7 @@ std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin) {
   targets.FullPath = QDir::cleanPath(QDir::current().absoluteFilePath(path));
   targets.ContainingFolder = QFileInfo(targets.FullPath).absolutePath();
   targets.ToolTip = targets.FullPath;
-  const bool frameLine = origin.Kind != quarrix::LineKind::FileLine &&
-                         origin.Kind != quarrix::LineKind::DirectoryHeader && origin.LineNumber != 0;
-  if (frameLine) {
+  if (quarrix::IsFrameLine(origin.Kind)) {
     const QString number = QString::number(origin.LineNumber);
     targets.PathAndLine = targets.FullPath + u':' + number;
     targets.ToolTip += u'\n' + QCoreApplication::translate("ResultPane", "Line %1").arg(number);

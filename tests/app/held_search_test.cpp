@@ -24,21 +24,24 @@ namespace {
 // Run by the test in a process of its own, which Exit must end although a
 // worker never comes back.
 constexpr std::string_view kExitWhileHeld = "--exit-while-held";
-constexpr char kEndingAnyway[] = "quarrix: a search is still waiting for the file system; ending anyway\n";
+constexpr char kEndingAnyway[] =
+    "quarrix: a search is still waiting for the file system; ending anyway\n";
 
-// Starts a search in window for spec, a folder that does not exist, and holds
-// its worker in hung once it finds that out, as a hung open would hold it.
-void HoldWorker(Tfrm_dax& window, quarrix::testing::HungCall& hung, const QString& spec) {
-  window.SearchThread->OnOpenFailure = [&hung](const std::string&, int) { hung.Enter(); };
+// Starts a search in window for spec and holds its worker in folders' first
+// open, as a hung mount would hold it.
+void HoldWorker(Tfrm_dax& window, quarrix::testing::HungFolders& folders, const QString& spec) {
+  window.SearchThread->Folders = &folders;
   window.EditSearch->setText(spec);
   window.SpeedButtonSearchClick();
 }
 
 int ExitWhileHeld(const QString& spec) {
   quarrix::testing::HungCall hung;  // never let go
+  quarrix::testing::HungFolders folders(hung);
   QTimer::singleShot(0, [&] {
     MainForm->FileNew1->trigger();
-    HoldWorker(*qobject_cast<Tfrm_dax*>(MainForm->MdiArea->currentSubWindow()->widget()), hung, spec);
+    HoldWorker(*qobject_cast<Tfrm_dax*>(MainForm->MdiArea->currentSubWindow()->widget()), folders,
+               spec);
     if (!QTest::qWaitFor([&] { return hung.Entered(); })) qFatal("the worker was not held");
     MainForm->FileExit1->trigger();
   });
@@ -58,8 +61,9 @@ class TestHeldSearch : public QObject {
     quarrix::TempTree tree;
     tree.AddFile("a.txt");
     quarrix::testing::HungCall hung;
+    quarrix::testing::HungFolders folders(hung);
     Tfrm_dax* held = running.OpenWindow();
-    HoldWorker(*held, hung, QString::fromStdString(tree.Path("missing/*.txt")));
+    HoldWorker(*held, folders, QString::fromStdString(tree.Path("missing/*.txt")));
     QVERIFY(QTest::qWaitFor([&] { return hung.Entered(); }));
 
     QPointer<QMdiSubWindow> child = ChildOf(held);
@@ -90,8 +94,9 @@ class TestHeldSearch : public QObject {
   void exitEndsTheProgramAnywayAndSaysSo() {
     quarrix::TempTree tree;
     QProcess program;
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QString::fromLatin1(kExitWhileHeld), QString::fromStdString(tree.Path("missing/*.txt"))});
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(kExitWhileHeld), QString::fromStdString(tree.Path("missing/*.txt"))});
     QVERIFY(program.waitForFinished(60000));
     const QByteArray errors = program.readAllStandardError();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

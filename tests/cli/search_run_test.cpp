@@ -75,9 +75,15 @@ TEST_F(SmallTree, ShowsEachMatchInItsFrameOfFourLinesEachSide) {
   const std::string frame = Lines({
       notesLine_,
       "\t--- BEGIN Line 7",
-      "\t\tline 3", "\t\tline 4", "\t\tline 5", "\t\tline 6",
+      "\t\tline 3",
+      "\t\tline 4",
+      "\t\tline 5",
+      "\t\tline 6",
       "\t\ta HELLO world",
-      "\t\tline 8", "\t\tline 9", "\t\tline 10", "\t\tline 11",
+      "\t\tline 8",
+      "\t\tline 9",
+      "\t\tline 10",
+      "\t\tline 11",
       "\t--- END",
   });
   // Two files examined, one with a match; no folder headers in a text search.
@@ -117,15 +123,21 @@ TEST_F(SmallTree, ExitStatusSaysWhetherAnythingWasFound) {
       // Files were examined but none holds the text: nothing found.
       {{Spec("*.txt"), "absent"}, 1, "Found 2 file(s)\n", ""},
       // A start folder that is not there is an error, as in grep.
-      {{Spec("missing/*.txt")}, 2, "Found 0 file(s)\n",
+      {{Spec("missing/*.txt")},
+       2,
+       "Found 0 file(s)\n",
        "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
-      {{Spec("missing/*.txt"), "x"}, 2, "Found 0 file(s)\n",
+      {{Spec("missing/*.txt"), "x"},
+       2,
+       "Found 0 file(s)\n",
        "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
       {{"--no-messages", Spec("missing/*.txt")}, 2, "Found 0 file(s)\n", ""},
       // Quiet: nothing printed, the status alone.
       {{"-q", Spec("*.txt"), "world"}, 0, "", ""},
       {{"-q", Spec("*.txt"), "absent"}, 1, "", ""},
-      {{"-q", Spec("missing/*.txt")}, 2, "",
+      {{"-q", Spec("missing/*.txt")},
+       2,
+       "",
        "quarrix-find: " + tree_.Path("missing") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
@@ -157,13 +169,19 @@ TEST_F(SmallTree, PathFormsNameEachFileAsTheFolderWasGiven) {
   };
   const std::string root = tree_.Root();
   const std::vector<Case> cases = {
-      {{"-l", "-r", Spec("*.txt"), "hello"}, "", {root + "/notes.txt", root + "/sub/deep.txt"}, '\n'},
+      {{"-l", "-r", Spec("*.txt"), "hello"},
+       "",
+       {root + "/notes.txt", root + "/sub/deep.txt"},
+       '\n'},
       {{"-rl", "./*.txt", "hello"}, root, {"./notes.txt", "./sub/deep.txt"}, '\n'},
       {{"-l", "*.txt", "hello"}, root, {"notes.txt"}, '\n'},
       {{"-rl0", "sub/*", "HELLO"}, root, {"sub/deep.txt"}, '\0'},
       // A listing: every listed entry, the folders that match the mask too
       // (a hidden one is listed, but not entered).
-      {{"-r", "--format=grep", "./*"}, root, {"./.hidden", "./data.bin", "./notes.txt", "./readme.TXT", "./sub", "./sub/deep.txt"}, '\n'},
+      {{"-r", "--format=grep", "./*"},
+       root,
+       {"./.hidden", "./data.bin", "./notes.txt", "./readme.TXT", "./sub", "./sub/deep.txt"},
+       '\n'},
       {{"-r0", "./*.txt"}, root, {"./notes.txt", "./readme.TXT", "./sub/deep.txt"}, '\0'},
       {{"-l", "./*.txt"}, root, {"./notes.txt", "./readme.TXT"}, '\n'},
   };
@@ -188,8 +206,16 @@ TEST_F(SmallTree, GrepFormShowsEachFrameLineWithPathAndNumber) {
                             "two.txt:8:hello too", "two.txt-9-i"}));
   // -0 puts a NUL where the path ends.
   const ProgramOutcome nul = RunFind({{"-0", "--format=grep", "two.txt", "HELLO"}, tree_.Root()});
-  const std::string start("two.txt\0" "1:hello\ntwo.txt\0" "2-b\n", 28);
+  const std::string start(
+      "two.txt\0"
+      "1:hello\ntwo.txt\0"
+      "2-b\n",
+      28);
   EXPECT_EQ(nul.Out.substr(0, start.size()), start);
+  // A line is given as the file has it, its own tabs kept, whatever the name.
+  tree_.AddFile("tab\t.txt", "\t\thello indented\n\tnext\n");
+  const ProgramOutcome tabs = RunFind({{"--format=grep", "tab*", "HELLO"}, tree_.Root()});
+  EXPECT_EQ(tabs.Out, Lines({"tab\t.txt:1:\t\thello indented", "tab\t.txt-2-\tnext"}));
 }
 
 TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) {
@@ -246,8 +272,10 @@ class LockedTree : public ::testing::Test {
 };
 
 TEST_F(LockedTree, NamesWhatCannotBeOpenedAndExitsWithTwo) {
-  const std::string lockedFolder = "quarrix-find: " + tree_.Path("pub/locked") + ": Permission denied\n";
-  const std::string lockedFile = "quarrix-find: " + tree_.Path("pub/secret.txt") + ": Permission denied\n";
+  const std::string lockedFolder =
+      "quarrix-find: " + tree_.Path("pub/locked") + ": Permission denied\n";
+  const std::string lockedFile =
+      "quarrix-find: " + tree_.Path("pub/secret.txt") + ": Permission denied\n";
   struct Case {
     std::vector<std::string> Args;
     int Status;
@@ -259,7 +287,10 @@ TEST_F(LockedTree, NamesWhatCannotBeOpenedAndExitsWithTwo) {
       {{"-r", tree_.Path("pub/*.txt")}, 2, lockedFolder, "Found 2 file(s)"},
       {{"-r", tree_.Path("pub/*.txt"), "hello"}, 2, lockedFile + lockedFolder, "Found 2 file(s)"},
       {{"-r", "--no-messages", tree_.Path("pub/*.txt"), "hello"}, 2, "", "Found 2 file(s)"},
-      {{"-rl", tree_.Path("pub/*.txt"), "hello"}, 2, lockedFile + lockedFolder, tree_.Path("pub/a.txt")},
+      {{"-rl", tree_.Path("pub/*.txt"), "hello"},
+       2,
+       lockedFile + lockedFolder,
+       tree_.Path("pub/a.txt")},
       // As in grep, a quiet run that finds something succeeds all the same.
       {{"-rq", tree_.Path("pub/*.txt"), "hello"}, 0, "", ""},
       {{"-rq", tree_.Path("pub/*.txt"), "absent"}, 2, lockedFile + lockedFolder, ""},
@@ -327,7 +358,8 @@ TEST(DateRange, ListsTheEntriesWithinBothInclusiveBounds) {
     std::vector<std::string> Listed;  // in the order of `files`
   };
   const std::vector<Case> cases = {
-      {{"--from", "2021-03-05"}, {"midnight.txt", "afternoon.txt", "lastsecond.txt", "nextday.txt"}},
+      {{"--from", "2021-03-05"},
+       {"midnight.txt", "afternoon.txt", "lastsecond.txt", "nextday.txt"}},
       {{"--to", "2021-03-05"}, {"midnight.txt", "afternoon.txt", "lastsecond.txt"}},
       {{"--from", "2021-03-05 00:00:01", "--to", "2021-03-05 23:59"},
        {"afternoon.txt", "lastsecond.txt"}},
@@ -354,11 +386,22 @@ TEST(DateRange, ListsTheEntriesWithinBothInclusiveBounds) {
   EXPECT_NE(run.Out.find("  File : afternoon.txt 1 Bytes, Date 03/05/21 14:07:30\n"),
             std::string::npos);
 
-  // --time-style=iso gives the whole year, and the time also at midnight.
+  // --time-style=iso gives the whole year, and the time also at midnight:
+  // the time the listing took, a link's target's, whatever the name holds.
+  tree.AddSymlink("link.txt", "afternoon.txt");
+  tree.AddFile("x, Date 01-01-99.txt", "x");
+  tree.SetModifiedTime("x, Date 01-01-99.txt", Utc(2021, 3, 4, 9, 8, 7));
   const ProgramOutcome iso =
       RunFind({{"--time-style=iso", "--to", "2021-03-05 14:07:30", tree.Path("*.txt")}});
+  EXPECT_NE(iso.Out.find("  File : link.txt 1 Bytes, Date 2021-03-05 14:07:30\n"),
+            std::string::npos)
+      << iso.Out;
+  EXPECT_NE(iso.Out.find("  File : x, Date 01-01-99.txt 1 Bytes, Date 2021-03-04 09:08:06\n"),
+            std::string::npos)
+      << iso.Out;
   EXPECT_NE(iso.Out.find("  File : midnight.txt 1 Bytes, Date 2021-03-05 00:00:00\n"),
-            std::string::npos) << iso.Out;
+            std::string::npos)
+      << iso.Out;
   EXPECT_NE(iso.Out.find("  File : afternoon.txt 1 Bytes, Date 2021-03-05 14:07:30\n"),
             std::string::npos);
 }
@@ -394,7 +437,8 @@ TEST(DateRange, AnUnconvertibleFileTimeIsShownAndStopsTheRun) {
   EXPECT_EQ(run.ExitCode, 2);
   // Named like any message about a file; no calendar holds such a year, so
   // the conversion finds no month at all.
-  EXPECT_EQ(run.Err, "quarrix-find: " + tree.Path("far.txt") + ": Invalid month 0: must be 1 to 12\n");
+  EXPECT_EQ(run.Err,
+            "quarrix-find: " + tree.Path("far.txt") + ": Invalid month 0: must be 1 to 12\n");
   EXPECT_NE(run.Out.find("Process halted by user\nFound "), std::string::npos) << run.Out;
 }
 
@@ -419,8 +463,8 @@ TEST_F(SmallTree, ColoursFollowTheKindOfLineOnlyWhenAskedFor) {
 
   // grep's form: the path as a file line, the text as its kind of line.
   const ProgramOutcome grep = RunFind({{"--color=always", "--format=grep", spec, "HELLO"}});
-  EXPECT_EQ(grep.Out, bold + tree_.Path("sub/deep.txt") + reset + ":1:" + blue + "hello from below" +
-                          reset + "\n");
+  EXPECT_EQ(grep.Out, bold + tree_.Path("sub/deep.txt") + reset + ":1:" + blue +
+                          "hello from below" + reset + "\n");
 
   // NO_COLOR only changes the automatic choice; into a pipe, auto means none.
   ProgramSetup forced{{"--color=always", spec}};

@@ -3,12 +3,12 @@
 // range, and what stop and quit requests cut short.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -56,7 +56,8 @@ TEST(Listing, FilesUnderTheirFolderHeaderThenTheCount) {
     const bool alpha = status == "Scanning directory " + top + "alpha";
     ASSERT_TRUE(alpha || status == "Scanning directory " + top + "beta") << status;
     expected.push_back("red|<Directory> " + top + (alpha ? "alpha/" : "beta/"));
-    expected.push_back(alpha ? "black 10|  File : y.txt 1 Bytes" : "black 10|  File : z.txt 0 Bytes");
+    expected.push_back(alpha ? "black 10|  File : y.txt 1 Bytes"
+                             : "black 10|  File : z.txt 0 Bytes");
   }
   expected.push_back("black|Found 3 file(s)");
   EXPECT_EQ(run.Port.StyledTexts(), expected);
@@ -77,14 +78,16 @@ TEST(Listing, SpecWithoutFolderListsTheCurrentFolderOnly) {
   run.Run(Listing("*.txt", true));
   ASSERT_EQ(chdir(previous), 0);
 
-  EXPECT_EQ(run.Port.Texts(), (Lines{"<Directory> Current", "  File : a.txt 3 Bytes", "Found 1 file(s)"}));
+  EXPECT_EQ(run.Port.Texts(),
+            (Lines{"<Directory> Current", "  File : a.txt 3 Bytes", "Found 1 file(s)"}));
   EXPECT_TRUE(Announced(run).empty());
 }
 
 TEST(Listing, NothingToReportWritesOnlyTheCount) {
   TempTree tree;
   tree.AddFile("d/sub/a.txt", "x");
-  for (const std::string& spec : {tree.Path("missing/*.*"), tree.Path("d/*.none"), tree.Path("d/"), std::string()}) {
+  for (const std::string& spec :
+       {tree.Path("missing/*.*"), tree.Path("d/*.none"), tree.Path("d/"), std::string()}) {
     RecordedWorker run;
     run.Run(Listing(spec, true));
     EXPECT_EQ(run.Port.StyledTexts(), Lines{"black|Found 0 file(s)"}) << spec;
@@ -106,13 +109,16 @@ TEST(Listing, HiddenFoldersAndLinksAreListedButNeverEntered) {
   run.Run(Listing(tree.Path("r/*"), true));
 
   Lines texts = run.Port.Texts();
-  auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  auto has = [&](const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
   EXPECT_EQ(Announced(run), Lines{"Scanning directory " + tree.Path("r/old.releases")});
   EXPECT_TRUE(has("  File : in.txt 1 Bytes"));
   EXPECT_FALSE(has("  File : inside.txt 1 Bytes"));
   int listedNames = 0;
   for (const char* name : {".cache", "old.releases", "loop", "pipe"})
-    for (const std::string& text : texts) listedNames += text.rfind(std::string("  File : ") + name + " ", 0) == 0;
+    for (const std::string& text : texts)
+      listedNames += text.rfind(std::string("  File : ") + name + " ", 0) == 0;
   EXPECT_EQ(listedNames, 4);
   EXPECT_EQ(texts.back(), "Found 5 file(s)");
 }
@@ -136,8 +142,8 @@ class DateRange : public ::testing::Test {
   void SetUp() override { std::setlocale(LC_TIME, "C"); }
 
   // A file modified at the given local time, and that time as a TDateTime.
-  TDateTime AddFileAt(TempTree& tree, const std::string& name, int year, int month, int day, int hour,
-                      int minute, int second) {
+  TDateTime AddFileAt(TempTree& tree, const std::string& name, int year, int month, int day,
+                      int hour, int minute, int second) {
     std::tm fields = testing::CalendarTime(year, month, day, hour, minute, second);
     tree.AddFile("d/" + name, "abc");
     tree.SetModifiedTime("d/" + name, std::mktime(&fields));
@@ -161,8 +167,8 @@ TEST_F(DateRange, BoundsAreInclusiveToTheTwoSecondUnit) {
   TempTree tree;
   const TDateTime at = AddFileAt(tree, "a", 2001, 3, 5, 14, 7, 30);
   const TDateTime twoSeconds = 2.0 / 86400;
-  const Lines listed = {"<Directory> " + tree.Path("d/"), "  File : a 3 Bytes, Date 03/05/01 14:07:30",
-                        "Found 1 file(s)"};
+  const Lines listed = {"<Directory> " + tree.Path("d/"),
+                        "  File : a 3 Bytes, Date 03/05/01 14:07:30", "Found 1 file(s)"};
   EXPECT_EQ(RunWithRange(tree, at, at), listed);
   EXPECT_EQ(RunWithRange(tree, at + twoSeconds, at + 1), Lines{"Found 0 file(s)"});
   EXPECT_EQ(RunWithRange(tree, at - 1, at - twoSeconds), Lines{"Found 0 file(s)"});
@@ -207,7 +213,8 @@ TEST(Listing, TwoRunsInARowEachWriteTheHeaderAndCountAfresh) {
   TempTree tree;
   tree.AddFile("t/a.txt", "a");
   RecordedWorker run;
-  const Lines expected = {"<Directory> " + tree.Path("t/"), "  File : a.txt 1 Bytes", "Found 1 file(s)"};
+  const Lines expected = {"<Directory> " + tree.Path("t/"), "  File : a.txt 1 Bytes",
+                          "Found 1 file(s)"};
   run.Run(Listing(tree.Path("t/*")));
   EXPECT_EQ(run.Port.Texts(), expected);
   run.Port.Clear();
@@ -237,15 +244,14 @@ TEST(Listing, UnreadableFolderIsAnnouncedAndContributesNothing) {
   tree.AddFile("u/locked/secret.txt", "s");
   tree.AddFile("u/open/fine.txt", "f");
   RefusingFolders folders("locked");
-  std::vector<std::pair<std::string, int>> failures;
   RecordedWorker run;
   run.Worker.Folders = &folders;
-  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
   run.Run(Listing(tree.Path("u/*.txt"), true));
   EXPECT_EQ(Announced(run).size(), 2u);
   EXPECT_EQ(run.Port.Texts().back(), "Found 1 file(s)");
   EXPECT_TRUE(run.Port.Errors.empty());
-  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("u/locked"), EACCES}}));
+  EXPECT_EQ(run.Port.OpenFailures,
+            (std::vector<std::pair<std::string, int>>{{tree.Path("u/locked"), EACCES}}));
 }
 
 }  // namespace

@@ -127,12 +127,12 @@ TEST(Walk, AFolderSwappedForALinkIsNeverEntered) {
     }
   });
   int entered = 0;
-  int failures = 0;
+  std::size_t failures = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (int run = 0; run < 3000 && std::chrono::steady_clock::now() < deadline; ++run) {
     RecordedWorker search;
-    search.Worker.OnOpenFailure = [&](const std::string&, int) { ++failures; };
     search.Run(Criteria(tree.Path("t/*.txt")));
+    failures += search.Port.OpenFailures.size();
     for (const std::string& text : search.Port.Texts()) {
       ASSERT_EQ(text.find("secret"), std::string::npos) << "run " << run << " left the tree";
       entered += text.rfind("  File : inside.txt", 0) == 0;
@@ -142,7 +142,7 @@ TEST(Walk, AFolderSwappedForALinkIsNeverEntered) {
   flipper.join();
   EXPECT_GT(swaps.load(), 100);
   EXPECT_GT(entered, 0) << "the folder itself must still be searched when it stays put";
-  EXPECT_EQ(failures, 0) << "a link swapped in is passed over, not reported";
+  EXPECT_EQ(failures, 0u) << "a link swapped in is passed over, not reported";
 }
 
 // When the walk comes back to a folder whose descriptor it gave up, it
@@ -154,7 +154,8 @@ TEST(Walk, AFolderMovedMeanwhileIsFollowedNotItsReplacement) {
   const std::set<std::string> deepFiles = AddBushyTree(a, FolderStack::kMaxOpen + 4, 8);
   const std::vector<std::string> order = FolderMaker(a).SubfoldersInReadOrder();
   std::string deepest = a;
-  for (const std::string& file : deepFiles) deepest = std::max(deepest, file.substr(0, file.rfind('/')));
+  for (const std::string& file : deepFiles)
+    deepest = std::max(deepest, file.substr(0, file.rfind('/')));
 
   RecordedWorker run;
   bool moved = false;
@@ -187,18 +188,19 @@ TEST(Walk, AFolderReachedAgainMustBeTheOneLeft) {
     const std::set<std::string> deepFiles = AddBushyTree(a, FolderStack::kMaxOpen + 4, 8);
     const std::vector<std::string> order = FolderMaker(a).SubfoldersInReadOrder();
     // Where ".." leads from the moved subtree: folders of the same names, not to be searched.
-    for (std::size_t i = 1; i < order.size(); ++i) tree.AddFile("elsewhere/" + order[i] + "/secret.txt", "x");
+    for (std::size_t i = 1; i < order.size(); ++i)
+      tree.AddFile("elsewhere/" + order[i] + "/secret.txt", "x");
 
     RecordedWorker run;
-    std::vector<std::pair<std::string, int>> failures;
-    run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
+    const std::vector<std::pair<std::string, int>>& failures = run.Port.OpenFailures;
     bool moved = false;
     run.Port.OnStatus = [&](const std::string& status) {
       // Announced once the walk is back from the first subfolder, before
       // it takes up a's descriptor again.
       if (moved || status != "Scanning directory " + a + "/" + order[1]) return;
       moved = true;
-      ASSERT_EQ(std::rename((a + "/" + order[0]).c_str(), tree.Path("elsewhere/" + order[0]).c_str()), 0);
+      ASSERT_EQ(
+          std::rename((a + "/" + order[0]).c_str(), tree.Path("elsewhere/" + order[0]).c_str()), 0);
       if (c.replaceTheFolderToo) {
         ASSERT_EQ(std::rename(a.c_str(), tree.Path("top/a.old").c_str()), 0);
         tree.AddFile("top/a/" + order[1] + "/secret.txt", "x");
@@ -206,10 +208,12 @@ TEST(Walk, AFolderReachedAgainMustBeTheOneLeft) {
     };
     run.Run(Criteria(tree.Path("top/*.txt")));
     ASSERT_TRUE(moved);
-    for (const std::string& file : FilesShown(run)) EXPECT_EQ(file.find("secret"), std::string::npos) << file;
+    for (const std::string& file : FilesShown(run))
+      EXPECT_EQ(file.find("secret"), std::string::npos) << file;
     std::set<std::string> expected;
     for (const std::string& file : deepFiles) {
-      const bool inLaterSubfolder = file.rfind(a + "/" + order[0] + "/", 0) != 0 && file != a + "/f0.txt";
+      const bool inLaterSubfolder =
+          file.rfind(a + "/" + order[0] + "/", 0) != 0 && file != a + "/f0.txt";
       if (!c.replaceTheFolderToo || !inLaterSubfolder) expected.insert(file);
     }
     EXPECT_EQ(FilesShown(run), expected);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/date_time.h"
 #include "engine/park_gate.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/hung_call.h"
@@ -44,7 +47,8 @@ SearchCriteria Criteria(std::string spec, std::string text = {}, bool subDirs = 
 void AddManyFiles(TempTree& tree, const std::string& folder, int folders, int filesPerFolder) {
   for (int f = 0; f < folders; ++f)
     for (int i = 0; i < filesPerFolder; ++i)
-      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt", "needle\n");
+      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt",
+                   "needle\n");
 }
 
 int ThreadsOfThisProcess() {
@@ -59,7 +63,8 @@ int ThreadsOfThisProcess() {
 TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   TempTree tree;
   std::string text;
-  for (int line = 1; line <= 20; ++line) text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
+  for (int line = 1; line <= 20; ++line)
+    text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
   tree.AddFile("w/match.txt", text);
   tree.AddFile("w/miss.txt", "nothing\n");
   tree.AddDir("w/sub.txt");  // a folder matching the mask counts, and shows nothing
@@ -69,9 +74,15 @@ TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   const Lines expected = {
       "black 10|  File : match.txt " + std::to_string(text.size()) + " Bytes",
       "navy|\t--- BEGIN Line 7",
-      "black|\t\tline 3", "black|\t\tline 4", "black|\t\tline 5", "black|\t\tline 6",
+      "black|\t\tline 3",
+      "black|\t\tline 4",
+      "black|\t\tline 5",
+      "black|\t\tline 6",
       "blue|\t\tthe Needle here",
-      "black|\t\tline 8", "black|\t\tline 9", "black|\t\tline 10", "black|\t\tline 11",
+      "black|\t\tline 8",
+      "black|\t\tline 9",
+      "black|\t\tline 10",
+      "black|\t\tline 11",
       "navy|\t--- END",
       "navy|Found 3 file(s)",
   };
@@ -112,21 +123,123 @@ TEST(Worker, EveryLineCarriesItsKindAndOrigin) {
     EXPECT_EQ(search.Port.Lines[i].Origin.Path, search.Port.Lines[0].Origin.Path) << i;
 }
 
-TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
+// Each line carries what its text shows, so that a front end reads it from
+// the origin and never out of the text: names that hold the very words of a
+// line's layout, a tab, or a frame's indent must not mislead it.
+TEST(Worker, EveryLineCarriesTheFactsItsTextShows) {
   TempTree tree;
-  tree.AddFile("f/ok.txt", "needle\n");
+  const std::time_t old = 1'000'000'000, recent = 1'600'000'001;  // an odd second
+  const struct {
+    std::string name;
+    std::string contents;
+    std::time_t modified;
+  } files[] = {
+      {"plain.txt", "needle\n", recent},
+      {"a, Date 01-01-70 x.txt", "\t\tneedle indented\n", old},
+      {"tab\there.txt", "a  File : needle\n", recent},
+  };
+  for (const auto& file : files) {
+    tree.AddFile("f/" + file.name, file.contents);
+    tree.SetModifiedTime("f/" + file.name, file.modified);
+  }
+  tree.AddSymlink("f/link.txt", "plain.txt");  // the target's size and time
+  tree.AddSymlink("f/dangling.txt", "nowhere");
+  const auto localFields = [](std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return FileTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     local.tm_sec & ~1};
+  };
+  const auto sameFields = [](const FileTimeFields& a, const FileTimeFields& b) {
+    return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
+           a.Minute == b.Minute && a.Second == b.Second;
+  };
+  struct stat dangling {};
+  ASSERT_EQ(lstat(tree.Path("f/dangling.txt").c_str(), &dangling), 0);
+  const auto expectedEntry = [&](const std::string& name) -> std::pair<std::int64_t, std::time_t> {
+    if (name == "link.txt") return {7, recent};
+    if (name == "dangling.txt") return {dangling.st_size, dangling.st_mtime};
+    for (const auto& file : files)
+      if (file.name == name)
+        return {static_cast<std::int64_t>(file.contents.size()), file.modified};
+    return {-1, 0};
+  };
+
+  SearchCriteria listing = Criteria(tree.Path("f/*.txt"), {}, false);
+  listing.UseDateTime = true;
+  listing.RangeStart = EncodeDateTime(1990, 1, 1, 0, 0, 0);
+  listing.RangeEnd = EncodeDateTime(2100, 1, 1, 0, 0, 0);
+  RecordedWorker list;
+  list.Run(listing);
+  ASSERT_EQ(list.Port.Lines.size(), 1 + 5 + 1u);
+  const RecordedLine& header = list.Port.Lines[0];
+  EXPECT_EQ(header.Text.substr(header.Origin.NameAt), "f/");
+  for (std::size_t i = 1; i <= 5; ++i) {
+    const RecordedLine& line = list.Port.Lines[i];
+    const LineOrigin& origin = line.Origin;
+    const std::string name = origin.Path->substr(origin.Path->rfind('/') + 1);
+    SCOPED_TRACE(line.Text);
+    const auto [size, modified] = expectedEntry(name);
+    EXPECT_EQ(line.Text.substr(origin.NameAt, name.size()), name);
+    EXPECT_EQ(origin.Size, size);
+    ASSERT_TRUE(origin.Modified.has_value());
+    EXPECT_TRUE(sameFields(*origin.Modified, localFields(modified)));
+    EXPECT_EQ(line.Text.substr(0, origin.DateAt),
+              "  File : " + name + " " + std::to_string(size) + " Bytes, Date ");
+    EXPECT_EQ(line.Text.substr(origin.DateAt), DateTimeText(FileTimeToDateTime(*origin.Modified)));
+    EXPECT_EQ(origin.LineTextAt, LineOrigin::kNowhere);
+  }
+
+  RecordedWorker search;
+  search.Run(Criteria(tree.Path("f/*.txt"), "needle", false));
+  std::set<std::string> frameTexts;
+  for (const RecordedLine& line : search.Port.Lines) {
+    const LineOrigin& origin = line.Origin;
+    SCOPED_TRACE(line.Text);
+    if (line.Kind == LineKind::FileLine) {
+      const std::string name = origin.Path->substr(origin.Path->rfind('/') + 1);
+      EXPECT_EQ(line.Text.substr(origin.NameAt, name.size()), name);
+      EXPECT_EQ(origin.Size, expectedEntry(name).first);
+      EXPECT_FALSE(origin.Modified.has_value()) << "a text search reads no time";
+      EXPECT_EQ(origin.DateAt, LineOrigin::kNowhere);
+    } else if (line.Kind == LineKind::MatchLine || line.Kind == LineKind::ContextLine) {
+      ASSERT_LE(origin.LineTextAt, line.Text.size());
+      frameTexts.insert(line.Text.substr(origin.LineTextAt));
+      EXPECT_EQ(origin.NameAt, LineOrigin::kNowhere);
+    } else {
+      EXPECT_EQ(origin.LineTextAt, LineOrigin::kNowhere);
+    }
+  }
+  EXPECT_EQ(frameTexts,
+            (std::set<std::string>{"needle", "\t\tneedle indented", "a  File : needle"}));
+}
+
+// What could not be opened reaches the port as any other effect does: on
+// the thread serving the hand-overs, in walk order among the lines.
+TEST(Worker, WhatCannotBeOpenedIsToldThroughThePort) {
+  TempTree tree;
+  tree.AddFile("f/a.txt", "needle\n");
   tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
-  tree.AddFifo("f/pipe.txt");                 // not a file to search: no failure
-  std::vector<std::pair<std::string, int>> failures;
+  tree.AddFifo("f/pipe.txt");                // not a file to search: no failure
   RecordedWorker run;
-  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
+  const std::thread::id serving = std::this_thread::get_id();
+  std::vector<Lines> linesBefore;
+  run.Port.OnReport = [&] {
+    EXPECT_EQ(std::this_thread::get_id(), serving);
+    linesBefore.push_back(run.Port.Texts());
+  };
 
   run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
-  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
+  using Failures = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(run.Port.OpenFailures, (Failures{{tree.Path("f/gone.txt"), ENOENT}}));
+  ASSERT_EQ(linesBefore.size(), 1u);
+  // Everything the walk met before the link came before the report.
+  const Lines all = run.Port.Texts();
+  EXPECT_EQ(linesBefore[0], Lines(all.begin(), all.begin() + linesBefore[0].size()));
 
-  failures.clear();
+  run.Port.Clear();
   run.Run(Criteria(tree.Path("missing/*.txt")));
-  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("missing"), ENOENT}}));
+  EXPECT_EQ(run.Port.OpenFailures, (Failures{{tree.Path("missing"), ENOENT}}));
   EXPECT_EQ(run.Port.Texts().back(), "Found 0 file(s)");
 }
 
@@ -171,11 +284,10 @@ TEST(Worker, TheExcludedFileIsPassedOverUnopenedAndTold) {
   ASSERT_EQ(stat(out.c_str(), &status), 0);
   OpenWatch watch(tree.Path("x"));
 
-  std::vector<std::string> passedOver;
   RecordedWorker run;
   run.Worker.ExcludedFile = FileIdentity{status.st_dev, status.st_ino};
-  run.Worker.OnExcludedFile = [&](const std::string& path) { passedOver.push_back(path); };
   run.Run(Criteria(tree.Path("x/*.txt"), "needle", false));
+  Lines passedOver = run.Port.PassedOver;
   std::sort(passedOver.begin(), passedOver.end());
   EXPECT_EQ(passedOver, (Lines{tree.Path("x/out-link.txt"), out}));
   EXPECT_EQ(watch.Opened(), std::set<std::string>{"a.txt"});
@@ -354,8 +466,9 @@ TEST(Worker, NoWakeIsLostAroundThePark) {
 TEST(Worker, CloseGivesUpOnAHungWorkerAndFinishesOnceItReturns) {
   TempTree tree;
   testing::HungCall hung;
+  testing::HungFolders folders(hung);
   RecordedWorker run;
-  run.Worker.OnOpenFailure = [&](const std::string&, int) { hung.Enter(); };
+  run.Worker.Folders = &folders;
   ASSERT_TRUE(run.Worker.StartSearch(Criteria(tree.Path("missing/*.txt"))));
   run.Worker.Hand().ServeUntil([&] { return hung.Entered(); });
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/hung_call.h"
 
+#include <cerrno>
 #include <chrono>
 
 namespace quarrix::testing {
@@ -27,6 +28,12 @@ void HungCall::Release() {
     isReleased_ = true;
   }
   released_.notify_all();
+}
+
+int HungFolders::Open(int, const char*, int) {
+  hung_.Enter();
+  errno = EIO;
+  return -1;
 }
 
 }  // namespace quarrix::testing

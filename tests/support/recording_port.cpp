@@ -23,7 +23,8 @@ std::vector<std::string> RecordingPort::StyledTexts() const {
   std::vector<std::string> texts;
   for (const RecordedLine& line : Lines) {
     std::string style = ColorName(line.Attributes.Color);
-    if (line.Attributes.Size != TextAttributes{}.Size) style += ' ' + std::to_string(line.Attributes.Size);
+    if (line.Attributes.Size != TextAttributes{}.Size)
+      style += ' ' + std::to_string(line.Attributes.Size);
     texts.push_back(style + '|' + line.Text);
   }
   return texts;
@@ -34,10 +35,12 @@ void RecordingPort::Clear() {
   resultLines_ = 0;
   StatusTexts.clear();
   Errors.clear();
+  OpenFailures.clear();
+  PassedOver.clear();
 }
 
-void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes, LineKind kind,
-                               const LineOrigin& origin) {
+void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes,
+                               LineKind kind, const LineOrigin& origin) {
   if (IsResultLine(kind)) {
     if (resultLines_ >= Capacity) throw Exception("The result pane is full");
     ++resultLines_;
@@ -55,6 +58,16 @@ void RecordingPort::ShowStatusText(std::string_view text) {
 void RecordingPort::ShowError(std::string_view message) {
   Errors.emplace_back(message);
   if (OnError) OnError(Errors.back());
+}
+
+void RecordingPort::ReportOpenFailure(std::string_view path, int errorNumber) {
+  OpenFailures.emplace_back(path, errorNumber);
+  if (OnReport) OnReport();
+}
+
+void RecordingPort::ReportPassedOver(std::string_view path) {
+  PassedOver.emplace_back(path);
+  if (OnReport) OnReport();
 }
 
 bool RecordedWorker::Run(const SearchCriteria& criteria) {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window port for tests: keeps every line with its attributes, every
-// status text and error, and can refuse appends or run a hook on any call.
+// status text and error, every report of what was passed over, and can
+// refuse appends or run a hook on any call.
 // Like a real window it is only called on the thread serving hand-overs.
 #include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/search_criteria.h"
@@ -32,12 +34,17 @@ class RecordingPort : public WindowPort {
   std::function<void(const RecordedLine&)> OnLine;
   std::function<void(const std::string&)> OnStatus;
   std::function<void(const std::string&)> OnError;
+  // Run by ReportOpenFailure and ReportPassedOver, after recording.
+  std::function<void()> OnReport;
   // Throws Exception with this message from ShowStatusText when the text equals it.
   std::string FailOnStatus;
 
   std::vector<RecordedLine> Lines;
   std::vector<std::string> StatusTexts;
   std::vector<std::string> Errors;
+  // What could not be opened: path and errno value.
+  std::vector<std::pair<std::string, int>> OpenFailures;
+  std::vector<std::string> PassedOver;
   bool BusyCursor = false;
   bool AnimationActive = false;
   int Scrolls = 0;
@@ -56,6 +63,8 @@ class RecordingPort : public WindowPort {
   void SetAnimationActive(bool active) override { AnimationActive = active; }
   void SetBusyCursor(bool busy) override { BusyCursor = busy; }
   void ShowError(std::string_view message) override;
+  void ReportOpenFailure(std::string_view path, int errorNumber) override;
+  void ReportPassedOver(std::string_view path) override;
 
  private:
   std::size_t resultLines_ = 0;

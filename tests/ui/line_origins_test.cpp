@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/line_origins.h"
 #include "ui/pane_line_store.h"
 
 using quarrix::LineKind;
+using quarrix::LineOrigin;
 
 namespace {
 
@@ -26,7 +28,20 @@ struct Line {
   // A path object of its own rather than the previous line's, even with the
   // same text, as a folder's header written again has.
   bool ownPathObject = false;
+  // Where the text shows the path's name (LineOrigin::NameAt); nothing: where
+  // the worker puts it for the line's kind.
+  std::optional<std::size_t> nameAt = std::nullopt;
 };
+
+std::size_t NameAt(const Line& line) {
+  if (line.nameAt) return *line.nameAt;
+  if (line.kind == LineKind::FileLine) return std::string_view("  File : ").size();
+  if (line.kind != LineKind::DirectoryHeader || line.text == "<Directory> Current") {
+    return LineOrigin::kNowhere;
+  }
+  const std::size_t slash = line.path->rfind('/');
+  return std::string_view("<Directory> ").size() + (slash == std::string::npos ? 0 : slash + 1);
+}
 
 // The worker's way: consecutive lines naming one path share its object.
 void Feed(PaneLineStore& texts, LineOrigins& origins, const std::vector<Line>& lines) {
@@ -38,7 +53,9 @@ void Feed(PaneLineStore& texts, LineOrigins& origins, const std::vector<Line>& l
       shared = std::make_shared<const std::string>(*line.path);
     }
     texts.Append(line.text, {});
-    origins.Append(line.kind, {shared, line.number});
+    LineOrigin origin{shared, line.number};
+    origin.NameAt = NameAt(line);
+    origins.Append(line.kind, origin);
   }
 }
 
@@ -80,11 +97,13 @@ void LineOriginsTest::GivesBackWhatWasAppended() {
       {LineKind::FileLine, "  File : plain 4 Bytes", "plain"},
       {LineKind::DirectoryHeader, "<Directory> /", "/"},
       {LineKind::FileLine, "  File : etc 5 Bytes", "/etc"},
-      {LineKind::FileLine, "  File : x 7 Bytes", "/" + longName},
-      {LineKind::FileLine, "  File : shown 6 Bytes", "/hidden"},
+      {LineKind::FileLine, "  File : x 7 Bytes", "/" + longName, 0, false, LineOrigin::kNowhere},
+      {LineKind::FileLine, "  File : shown 6 Bytes", "/hidden", 0, false, LineOrigin::kNowhere},
+      {LineKind::FileLine, "  File : File 4 Bytes", "/File"},  // shown past an earlier "File"
+      {LineKind::FileLine, "  File : a 1 Bytes", "/a", 0, false, 1000},  // past the text's end
       {LineKind::FileLine, "  File : y 8 Bytes", "/" + std::string(70'000, 'y')},
       {LineKind::FileLine, "  File : a.txt 1 Bytes", "/x/" + longName + "/a.txt"},
-      {LineKind::Summary, "Found 9 file(s)", std::nullopt},
+      {LineKind::Summary, "Found 11 file(s)", std::nullopt},
   };
   const std::vector<Line> textSearch = {
       {LineKind::FileLine, "  File : one.c 80 Bytes", "/x/one.c"},

@@ -115,7 +115,8 @@ void SearchCloseTest::TwoWindowsNeverMixTheirOutput() {
   auto windowB = OpenSearchWindow();
   ClickSearch(*windowA, specA, {}, true);
   ClickSearch(*windowB, specB, {}, true);
-  QVERIFY(WaitUntil([&] { return windowA->SearchThread->IsIdle() && windowB->SearchThread->IsIdle(); }));
+  QVERIFY(WaitUntil(
+      [&] { return windowA->SearchThread->IsIdle() && windowB->SearchThread->IsIdle(); }));
 
   struct Expected {
     Tfrm_dax* window;
@@ -130,8 +131,8 @@ void SearchCloseTest::TwoWindowsNeverMixTheirOutput() {
     QCOMPARE(lines.size(), 600 + 10 + (expected.window == windowA.get() ? 0 : 2) + 1);
     QCOMPARE(lines.last(), expected.count);
     for (const QString& line : lines.mid(0, lines.size() - 1)) {
-      const bool own = line.startsWith(expected.prefix) ||
-                       (line.startsWith("<Directory> " + expected.root));
+      const bool own =
+          line.startsWith(expected.prefix) || (line.startsWith("<Directory> " + expected.root));
       if (!own) QFAIL(qPrintable("foreign line: " + line));
     }
   }
@@ -153,12 +154,10 @@ void SearchCloseTest::DestroyedWhileSearchingEndsWorkerFirst() {
 void SearchCloseTest::CloseDoesNotWaitForAWorkerTheFileSystemHolds() {
   quarrix::TempTree tree;
   quarrix::testing::HungCall hung;
+  // Held as by a hung mount, then refused, as an open that finally fails is.
+  quarrix::testing::HungFolders folders(hung);
   auto window = OpenSearchWindow();
-  // Held as by a hung mount, then refused, as a read that finally fails is.
-  window->SearchThread->OnOpenFailure = [&](const std::string&, int) {
-    hung.Enter();
-    throw quarrix::Exception("Input/output error");
-  };
+  window->SearchThread->Folders = &folders;
   ClickSearch(*window, Spec(tree, "missing/*.txt"));
   QVERIFY(WaitUntil([&] { return hung.Entered(); }));
 
