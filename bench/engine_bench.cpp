@@ -22,7 +22,7 @@
 
 #include "bench/counting_port.h"
 #include "bench/process_time.h"
-#include "engine/byte_vector.h"
+#include "engine/text/byte_vector.h"
 #include "engine/search_criteria.h"
 #include "engine/thread_dir.h"
 #include "tests/support/one_cpu.h"

@@ -5,7 +5,7 @@
 // EncodeDateTime, so that a file time equal to a bound compares equal.
 #include <string>
 
-#include "engine/search_rec.h"
+#include "engine/walk/search_rec.h"
 
 namespace quarrix {
 

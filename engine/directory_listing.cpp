@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "engine/date_time.h"
-#include "engine/enumeration.h"
+#include "engine/walk/enumeration.h"
 #include "engine/exception.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
-#include "engine/walk_plan.h"
+#include "engine/walk/walk_plan.h"
 
 namespace quarrix {
 namespace {

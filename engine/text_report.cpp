@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_read_ahead.h"
-#include "engine/text_search.h"
+#include "engine/read_ahead/file_read_ahead.h"
+#include "engine/text/text_search.h"
 #include "engine/thread_dir.h"
-#include "engine/walk_plan.h"
+#include "engine/walk/walk_plan.h"
 
 namespace quarrix {
 

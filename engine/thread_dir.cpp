@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/exception.h"
-#include "engine/file_read_ahead.h"
-#include "engine/folder_read_ahead.h"
+#include "engine/read_ahead/file_read_ahead.h"
+#include "engine/read_ahead/folder_read_ahead.h"
 
 namespace quarrix {
 

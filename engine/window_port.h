@@ -33,7 +33,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/search_rec.h"
+#include "engine/walk/search_rec.h"
 #include "engine/text_attributes.h"
 
 namespace quarrix {

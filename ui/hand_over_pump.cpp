@@ -3,7 +3,7 @@
 
 #include <QMetaObject>
 
-#include "engine/hand_over.h"
+#include "engine/hand_over/hand_over.h"
 
 HandOverPump::HandOverPump(quarrix::HandOver& hand, QObject* parent)
     : QObject(parent), hand_(hand) {

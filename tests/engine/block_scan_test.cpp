@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/folded_needle.h"
-#include "engine/line_feed_scan.h"
+#include "engine/text/folded_needle.h"
+#include "engine/text/line_feed_scan.h"
 
 namespace quarrix {
 namespace {

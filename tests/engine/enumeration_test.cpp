@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/enumeration.h"
+#include "engine/walk/enumeration.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/folder_entries.h"
-#include "engine/walk_plan.h"
+#include "engine/walk/attributes.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/walk_plan.h"
 #include "engine/unique_fd.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/pattern_enumeration.h"

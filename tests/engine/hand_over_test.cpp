@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/hand_over.h"
-#include "engine/spin_budget.h"
+#include "engine/hand_over/hand_over.h"
+#include "engine/hand_over/spin_budget.h"
 #include "tests/support/one_cpu.h"
 
 namespace quarrix {

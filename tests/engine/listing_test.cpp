@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/folder_source.h"
+#include "engine/walk/folder_source.h"
 #include "tests/support/calendar.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "engine/file_identity.h"
-#include "engine/file_warmer.h"
-#include "engine/folder_entries.h"
-#include "engine/folder_source.h"
-#include "engine/file_read_ahead.h"
-#include "engine/folder_read_ahead.h"
-#include "engine/walk_plan.h"
+#include "engine/read_ahead/file_warmer.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
+#include "engine/read_ahead/file_read_ahead.h"
+#include "engine/read_ahead/folder_read_ahead.h"
+#include "engine/walk/walk_plan.h"
 #include "engine/unique_fd.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/open_watch.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/text_stream.h"
+#include "engine/text/text_stream.h"
 
 #include <gtest/gtest.h>
 

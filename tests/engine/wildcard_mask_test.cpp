@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/wildcard_mask.h"
+#include "engine/walk/wildcard_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "engine/attributes.h"
-#include "engine/enumeration.h"
+#include "engine/walk/attributes.h"
+#include "engine/walk/enumeration.h"
 #include "tests/support/pattern_enumeration.h"
 #include "tests/support/temp_tree.h"
 

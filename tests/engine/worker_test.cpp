@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/park_gate.h"
+#include "engine/hand_over/park_gate.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/hung_call.h"
 #include "tests/support/open_watch.h"

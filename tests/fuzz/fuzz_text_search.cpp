@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text_search.h"
+#include "engine/text/text_search.h"
 #include "tests/support/text_search_model.h"
 
 namespace {

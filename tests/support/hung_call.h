@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/folder_source.h"
+#include "engine/walk/folder_source.h"
 
 namespace quarrix::testing {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/pattern_enumeration.h"
 
-#include "engine/folder_source.h"
+#include "engine/walk/folder_source.h"
 #include "engine/path_parts.h"
 
 namespace quarrix::testing {

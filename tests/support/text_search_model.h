@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/text_attributes.h"
-#include "engine/text_search.h"
-#include "engine/text_stream.h"
+#include "engine/text/text_search.h"
+#include "engine/text/text_stream.h"
 
 namespace quarrix::testing {
 

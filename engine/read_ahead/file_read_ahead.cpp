@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/read_ahead/file_read_ahead.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "engine/walk/enumeration.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/read_ahead/read_ahead_stop.h"
+#include "engine/unique_fd.h"
+#include "engine/walk/walk.h"
+
+// Who does what. The walker reads the folders, one after the other, and
+// queues the files to read in; a few warmers take them from the queue, so
+// that the status calls and opens that wait for the disk (one inode each)
+// wait side by side. The file data itself is read by the kernel, while
+// everybody goes on.
+
+namespace quarrix {
+namespace {
+
+// How many files found cached in a row make the walker hand on only one in
+// kSampleEvery; one found uncached brings it back to every file.
+constexpr int kCachedRun = 64;
+constexpr std::uint64_t kSampleEvery = 16;
+// Past this many in a row, the files are taken to be cached all the way,
+// and the walker ends: reading the folders a second time would be all it
+// still did. A search over a cold tree never comes near it.
+constexpr int kCachedForGood = 256;
+constexpr std::size_t kQueuedPerWarmer = 2;
+
+// A file for a warmer to read in: the entry's number in walk order, and the
+// bytes held for it.
+struct WarmJob {
+  std::shared_ptr<const UniqueFd> folder;  // closes with the last job in it
+  std::string name;
+  std::uint64_t entry = 0;
+  std::uint64_t limit = 0;
+};
+
+}  // namespace
+
+// What the worker, the walker and the warmers share. Every thread holds it,
+// so that it outlives a worker that is gone.
+class FileReadAhead::Shared final : public ReadAheadStop {
+ public:
+  Shared(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
+         const std::atomic<bool>& quit, ReadAheadLimits limits)
+      : ReadAheadStop(stop, quit), plan(plan), warmer(std::move(warmer)), limits(limits) {}
+
+  // Fixed at the start; read by every thread.
+  const WalkPlan plan;
+  const std::shared_ptr<FileWarmer> warmer;
+  const ReadAheadLimits limits;
+
+  // --- The worker's progress: moved by the worker, read by the helpers. ---
+
+  void WorkerVisitedFolder() {
+    if (workerFolders_.fetch_add(1) + 1 >= wakeAtFolder_.load()) WakeWalker();
+  }
+  void WorkerExaminedEntry() {
+    if (workerEntries_.fetch_add(1) + 1 >= wakeAtEntry_.load()) WakeWalker();
+  }
+  std::uint64_t WorkerEntries() const { return workerEntries_.load(); }
+  std::uint64_t WorkerFolders() const { return workerFolders_.load(); }
+  // Wait until the worker has come so far; false on a stop.
+  bool WaitForWorkerFolders(std::uint64_t target) {
+    return WaitForWorker(workerFolders_, wakeAtFolder_, target);
+  }
+  bool WaitForWorkerEntries(std::uint64_t target) {
+    return WaitForWorker(workerEntries_, wakeAtEntry_, target);
+  }
+
+  // --- The queue: the walker adds, the warmers take. ---
+
+  // Waits for room in the queue; false on a stop. When the bytes held reach
+  // the bound, the room comes only with the worker: waitForEntry is then the
+  // entry it must reach first.
+  bool WaitForRoom(std::uint64_t& waitForEntry) {
+    waitForEntry = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return false;
+      ForgetPassed();
+      if (bytesAhead_ >= limits.Bytes) {
+        waitForEntry = asked_.begin()->first;
+        return true;
+      }
+      if (jobs_.size() < kQueuedPerWarmer * limits.Warmers) return true;
+      walkerWakes_.wait(lock);
+    }
+  }
+  // Queues the file at `entry` of `folder`, with as many bytes held for it as
+  // the bounds leave; false on a stop.
+  bool Queue(std::shared_ptr<const UniqueFd> folder, std::string name, std::uint64_t entry) {
+    std::lock_guard lock(mutex_);
+    if (!GoOnLocked()) return false;
+    // Held for the job until it is done, and then what was asked for.
+    const std::uint64_t limit = std::min(limits.BytesPerFile, limits.Bytes - bytesAhead_);
+    asked_[entry] = limit;
+    bytesAhead_ += limit;
+    jobs_.push_back({std::move(folder), std::move(name), entry, limit});
+    warmerWakes_.notify_one();
+    return true;
+  }
+  // Nothing more will be queued: the warmers end once the queue is empty.
+  void WalkDone() {
+    std::lock_guard lock(mutex_);
+    walkDone_ = true;
+    warmerWakes_.notify_all();
+  }
+  // The next job, waiting for one; none when the warmers are to end.
+  std::optional<WarmJob> TakeJob() {
+    std::unique_lock lock(mutex_);
+    warmerWakes_.wait(lock, [&] { return StoppedLocked() || walkDone_ || !jobs_.empty(); });
+    // The worker's request is looked at here too: the walker, waiting for
+    // room in the queue, may not be the first to see it.
+    if (!GoOnLocked() || jobs_.empty()) return std::nullopt;
+    WarmJob job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    walkerWakes_.notify_one();  // room in the queue
+    return job;
+  }
+  // A job is done: of the bytes held for it, only those asked for stay
+  // held until the worker reaches the file.
+  void JobDone(std::uint64_t entry, const WarmOutcome& outcome) {
+    if (outcome.Opened) {
+      if (outcome.Cached) {
+        cachedInARow_.fetch_add(1);
+      } else {
+        cachedInARow_.store(0);
+      }
+    }
+    std::lock_guard lock(mutex_);
+    const auto held = asked_.find(entry);
+    if (held == asked_.end()) return;
+    bytesAhead_ -= held->second - outcome.Asked;
+    held->second = outcome.Asked;
+    if (outcome.Asked == 0) asked_.erase(held);
+  }
+  // Files the warmers found in the cache, in a row.
+  int CachedInARow() const { return cachedInARow_.load(); }
+
+  using ReadAheadStop::End;
+  using ReadAheadStop::GoOn;
+
+ private:
+  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+  void WakeWalker() {
+    { std::lock_guard lock(mutex_); }
+    walkerWakes_.notify_one();
+  }
+  bool WaitForWorker(std::atomic<std::uint64_t>& counter, std::atomic<std::uint64_t>& wakeAt,
+                     std::uint64_t target) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return false;
+      // Set before the counter is read again, and the worker reads it after
+      // moving the counter: one of the two sees the other.
+      wakeAt.store(target);
+      if (counter.load() >= target) break;
+      walkerWakes_.wait(lock);
+    }
+    wakeAt.store(kNever);
+    return true;
+  }
+  void DropWorkLocked() override {
+    jobs_.clear();
+    warmerWakes_.notify_all();
+    walkerWakes_.notify_all();
+  }
+  // Lets go of the bytes held for files the worker has reached.
+  void ForgetPassed() {
+    const std::uint64_t worker = workerEntries_.load();
+    while (!asked_.empty() && asked_.begin()->first <= worker) {
+      bytesAhead_ -= asked_.begin()->second;
+      asked_.erase(asked_.begin());
+    }
+  }
+
+  // Where the worker is (written by the worker only), and the point at which
+  // the walker, waiting for it, wants to be woken (kNever when it does not
+  // wait).
+  std::atomic<std::uint64_t> workerEntries_{0};
+  std::atomic<std::uint64_t> workerFolders_{0};
+  std::atomic<std::uint64_t> wakeAtEntry_{kNever};
+  std::atomic<std::uint64_t> wakeAtFolder_{kNever};
+  std::atomic<int> cachedInARow_{0};  // written by the warmers
+
+  std::condition_variable walkerWakes_;  // guarded by mutex_: the worker moved on, a job was
+                                         // taken, a stop
+  std::condition_variable warmerWakes_;  // guarded by mutex_: a job queued, the walk's end, a stop
+  bool walkDone_ = false;                // guarded by mutex_
+  std::deque<WarmJob> jobs_;             // guarded by mutex_
+  // Guarded by mutex_: bytes asked for (or held for a job not yet done), by
+  // entry, that the worker has not reached yet, and their sum.
+  std::map<std::uint64_t, std::uint64_t> asked_;
+  std::uint64_t bytesAhead_ = 0;
+};
+
+namespace {
+
+void RunWarmer(FileReadAhead::Shared& s) {
+  while (std::optional<WarmJob> job = s.TakeJob()) {
+    WarmOutcome outcome;
+    // A file the worker has reached meanwhile is read by the worker itself.
+    if (job->entry > s.WorkerEntries()) {
+      outcome = s.warmer->Warm(job->folder->Get(), job->name.c_str(), job->limit);
+    }
+    job->folder.reset();
+    s.JobDone(job->entry, outcome);
+  }
+}
+
+class Walker {
+ public:
+  explicit Walker(FileReadAhead::Shared& shared) : s_(shared), limits_(shared.limits) {}
+  void Run();
+
+ private:
+  bool Visit(Walk& walk);
+  bool Queue(int folder, const TSearchRec& entry);
+
+  FileReadAhead::Shared& s_;
+  const ReadAheadLimits limits_;
+  FolderEntries entries_;
+  std::uint64_t folders_ = 0;  // visited, as the worker counts them
+  std::uint64_t entriesSeen_ = 0;
+  // The folder being read, for the jobs in it, opened again on the first.
+  std::shared_ptr<const UniqueFd> folderForJobs_;
+};
+
+void Walker::Run() {
+  Walk walk(s_.plan, SystemFolders());
+  if (!s_.GoOn() || !walk.Start() || !Visit(walk)) return;
+  while (walk.NextSubfolder()) {
+    if (walk.Enter() == Entering::Entered && !Visit(walk)) return;
+  }
+}
+
+// False on a stop.
+bool Walker::Visit(Walk& walk) {
+  ++folders_;
+  if (folders_ > s_.WorkerFolders() + limits_.Folders &&
+      !s_.WaitForWorkerFolders(folders_ - limits_.Folders / 2)) {
+    return false;
+  }
+  if (!s_.GoOn() || s_.CachedInARow() >= kCachedForGood) return false;
+  const int folder = walk.Folder();
+  entries_.Read(SystemFolders(), folder);
+  folderForJobs_.reset();
+
+  TSearchRec entry;
+  if (EnumFirst(entries_, folder, s_.plan.NameMask(), WalkPlan::kEntryFilter, entry,
+                EntryDetail::NameAndKind)) {
+    do {
+      if (!WalkPlan::IsVisited(entry)) continue;
+      ++entriesSeen_;
+      if (!Queue(folder, entry)) return false;
+    } while (EnumNext(entry));
+  }
+  folderForJobs_.reset();
+  walk.FindSubfolders(entries_);
+  return true;
+}
+
+// Queues the entry for a warmer when it is worth it; false on a stop.
+bool Walker::Queue(int folder, const TSearchRec& entry) {
+  if (!s_.plan.Opens(folder, entry)) return true;
+  // The worker is there already, or past it.
+  if (entriesSeen_ <= s_.WorkerEntries()) return true;
+  if (s_.CachedInARow() >= kCachedRun && entriesSeen_ % kSampleEvery != 0) return true;
+
+  if (entriesSeen_ > s_.WorkerEntries() + limits_.Entries &&
+      !s_.WaitForWorkerEntries(entriesSeen_ - limits_.Entries / 2)) {
+    return false;
+  }
+  std::uint64_t waitForEntry = 0;
+  if (!s_.WaitForRoom(waitForEntry)) return false;
+  if (waitForEntry != 0) {
+    if (!s_.WaitForWorkerEntries(waitForEntry)) return false;
+    return Queue(folder, entry);
+  }
+  if (!folderForJobs_) {
+    UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!copy.IsOpen()) return true;
+    folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
+  }
+  return s_.Queue(folderForJobs_, entry.Name, entriesSeen_);
+}
+
+}  // namespace
+
+FileReadAhead::FileReadAhead(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer,
+                             const std::atomic<bool>& stop, const std::atomic<bool>& quit,
+                             ReadAheadLimits limits)
+    : shared_(std::make_shared<Shared>(plan, std::move(warmer), stop, quit, limits)) {
+  // Detached: each thread keeps the shared state alive, and the worker never
+  // waits for one held in a system call. Should a thread not start, those
+  // started end at once.
+  try {
+    for (std::uint64_t i = 0; i < shared_->limits.Warmers; ++i) {
+      std::thread([shared = shared_] { RunWarmer(*shared); }).detach();
+    }
+    std::thread([shared = shared_] {
+      Walker(*shared).Run();
+      shared->WalkDone();
+    }).detach();
+  } catch (...) {
+    shared_->End();
+    throw;
+  }
+}
+
+FileReadAhead::~FileReadAhead() { Stop(); }
+
+void FileReadAhead::FolderVisited() { shared_->WorkerVisitedFolder(); }
+
+void FileReadAhead::EntryExamined() { shared_->WorkerExaminedEntry(); }
+
+void FileReadAhead::Stop() { shared_->End(); }
+
+}  // namespace quarrix

@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/text/text_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+
+#include "engine/text/folded_needle.h"
+#include "engine/text/line_feed_scan.h"
+
+// How the search stays exact without reading line by line.
+//
+// A "piece" is what one 600-byte read delivers: up to and including a line
+// feed, at most 599 characters. The scan looks for the text in whole blocks
+// and only counts pieces between the last counted position and a candidate.
+// A candidate is a match only when it lies inside one piece, before the
+// first NUL of that piece; the first candidate at or after a piece's start is
+// the piece's only chance, so a candidate that fails settles its piece.
+//
+// A frame needs the four pieces the scan read before the match. Those read
+// since the previous frame are found by walking back from the match (a piece
+// that does not end in a line feed is 599 characters long; one that does
+// starts at its line's start plus whole pieces); older ones come from the
+// previous frame's ring, which is kept as text. So the window keeps only a
+// few pieces behind the scan, whatever the file's size.
+
+namespace quarrix {
+namespace {
+
+constexpr std::size_t kPiece = kMaxLineLength;
+constexpr std::size_t kLinesBefore = 4;
+constexpr std::size_t kLinesAfter = 4;
+constexpr std::size_t kRingSlots = kLinesBefore + 1;
+// Walking back four pieces reads at most one piece more than they hold.
+constexpr std::size_t kLookBehind = kRingSlots * (kPiece + 1);
+// What the scan keeps across a read: that much behind a position, and less
+// than a piece ahead of it.
+static_assert(kLookBehind + kPiece <= TextStream::kKeepReserve);
+// Two line feeds of one chunk are less than a piece apart.
+static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
+
+// The search of one file over its stream.
+class FileScan {
+ public:
+  FileScan(std::string_view upperNeedle, TextStream& stream, TextSearchSink& sink)
+      : needle_(upperNeedle), stream_(stream), sink_(sink) {}
+
+  TextSearchOutcome Run();
+
+ private:
+  struct Piece {
+    std::size_t begin;
+    std::size_t end;
+  };
+  struct LongLine {
+    std::size_t base;      // a piece start in the line
+    std::size_t lineFeed;  // where the line ends
+  };
+
+  std::size_t OffsetOf(const char* p) const {
+    return stream_.Begin() + static_cast<std::size_t>(p - stream_.At(stream_.Begin()));
+  }
+  std::size_t KeepFrom(std::size_t offset) const {
+    const std::size_t behind = offset > kLookBehind ? offset - kLookBehind : 0;
+    return std::max({stretchBegin_, behind, stream_.Begin()});
+  }
+  bool Refill();
+  bool ReadNextBlock(std::size_t keepFrom, bool askQuit);
+  void CountUpTo(std::size_t target);
+  void CountLineFeed(std::size_t offset);
+  std::size_t PieceEnd(std::size_t begin, std::size_t searchFrom, bool askQuit);
+  std::size_t PiecesBefore(std::size_t begin, std::array<Piece, kLinesBefore>& newestFirst) const;
+  std::size_t LongLineBase(std::size_t lineFeed) const;
+  std::string_view TextOf(Piece piece) const;
+  void ReportFrame(Piece match, std::uint64_t number);
+  TextSearchOutcome Drain();
+
+  FoldedNeedle needle_;
+  TextStream& stream_;
+  TextSearchSink& sink_;
+  bool quit_ = false;
+
+  // Every piece from stretchBegin_ on was read by the scan: it starts the
+  // file or follows the previous frame's after-context.
+  std::size_t stretchBegin_ = 0;
+  // Candidates starting before this are settled.
+  std::size_t scanFrom_ = 0;
+  // Pieces are counted lazily up to countedTo_; the line there has a piece
+  // starting at lineBase_, with piecesBeforeBase_ pieces before it.
+  std::size_t countedTo_ = 0;
+  std::size_t lineBase_ = 0;
+  std::uint64_t piecesBeforeBase_ = 0;
+  // The last lines of more than one piece: walking back needs their bases.
+  std::array<LongLine, kLinesBefore> longLines_{};
+  std::size_t longLinesSeen_ = 0;
+
+  // ContextRing as the previous frame left it, as display texts with their
+  // numbers, oldest first; only lines read from this file.
+  struct RingLine {
+    std::string Text;
+    std::uint64_t Number = 0;
+  };
+  std::array<RingLine, kRingSlots> ring_;
+  std::size_t ringSize_ = 0;
+  std::array<RingLine, kRingSlots> nextRing_;
+};
+
+TextSearchOutcome FileScan::Run() {
+  // A longer text cannot fit in one piece.
+  if (needle_.Size() > kPiece) return Drain();
+  const std::size_t span = std::max<std::size_t>(needle_.Size(), 1);
+  for (;;) {
+    const char* hit = needle_.FindIn(stream_.At(scanFrom_), stream_.At(stream_.End()));
+    if (hit == nullptr) {
+      if (stream_.End() + 1 > span) scanFrom_ = std::max(scanFrom_, stream_.End() + 1 - span);
+      if (!Refill()) return quit_ ? TextSearchOutcome::Quit : TextSearchOutcome::Searched;
+      continue;
+    }
+    const std::size_t at = OffsetOf(hit);
+    CountUpTo(at);
+    const std::size_t wholePieces = (at - lineBase_) / kPiece;
+    Piece piece{lineBase_ + wholePieces * kPiece, 0};
+    const std::uint64_t number = piecesBeforeBase_ + wholePieces + 1;
+    piece.end = PieceEnd(piece.begin, at, true);
+    if (quit_) return TextSearchOutcome::Quit;
+    const std::size_t hitEnd = at + needle_.Size();
+    const bool inLineText =
+        needle_.Size() == 0 ||
+        (hitEnd <= piece.end &&
+         std::memchr(stream_.At(piece.begin), '\0', hitEnd - piece.begin) == nullptr);
+    if (!inLineText) {
+      scanFrom_ = piece.end;
+      continue;
+    }
+    if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
+    ReportFrame(piece, number);
+  }
+}
+
+TextSearchOutcome FileScan::Drain() {
+  while (stream_.ReadMore(stream_.End())) {
+    if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
+  }
+  return TextSearchOutcome::Searched;
+}
+
+bool FileScan::Refill() {
+  if (stream_.AtEnd()) return false;
+  const std::size_t keep = KeepFrom(scanFrom_);
+  // Count only what the read is about to drop: a file that fits one block
+  // and holds no candidate is never counted.
+  if (!stream_.HasRoomForBlock()) CountUpTo(keep);
+  return ReadNextBlock(std::min(countedTo_, keep), true);
+}
+
+bool FileScan::ReadNextBlock(std::size_t keepFrom, bool askQuit) {
+  if (!stream_.ReadMore(keepFrom)) return false;
+  if (askQuit && sink_.QuitRequested()) {
+    quit_ = true;
+    return false;
+  }
+  return true;
+}
+
+void FileScan::CountLineFeed(std::size_t offset) {
+  const std::size_t span = offset - lineBase_;
+  if (span >= kPiece) {
+    longLines_[longLinesSeen_++ % longLines_.size()] = {lineBase_, offset};
+    piecesBeforeBase_ += span / kPiece + 1;
+  } else {
+    ++piecesBeforeBase_;
+  }
+  lineBase_ = offset + 1;
+}
+
+void FileScan::CountUpTo(std::size_t target) {
+  if (target <= countedTo_) return;
+  const std::size_t from = countedTo_;
+  // Lines between two line feeds of one chunk are one piece each; only the
+  // first line feed of a chunk may close a longer line.
+  const auto countChunk = [&](std::size_t at, LineFeedChunk lineFeeds) {
+    const std::size_t offset = from + at;
+    std::uint64_t lineFeedCount = lineFeeds.Count();
+    if (offset + lineFeeds.Size() - 1 - lineBase_ >= kPiece) {  // the open line may be long
+      CountLineFeed(offset + lineFeeds.First());
+      --lineFeedCount;
+    }
+    piecesBeforeBase_ += lineFeedCount;
+    lineBase_ = offset + lineFeeds.Last() + 1;
+  };
+  ScanLineFeeds(stream_.At(from), stream_.At(target), countChunk,
+                [&](std::size_t at) { CountLineFeed(from + at); });
+  countedTo_ = target;
+}
+
+std::size_t FileScan::PieceEnd(std::size_t begin, std::size_t searchFrom, bool askQuit) {
+  const std::size_t limit = begin + kPiece;
+  for (;;) {
+    const std::size_t stop = std::min(limit, stream_.End());
+    if (const void* lineFeed =
+            std::memchr(stream_.At(searchFrom), '\n', stop - searchFrom)) {
+      return OffsetOf(static_cast<const char*>(lineFeed)) + 1;
+    }
+    if (stop == limit) return limit;
+    searchFrom = stop;
+    const std::size_t keep = askQuit ? KeepFrom(begin) : begin;
+    if (!ReadNextBlock(keep, askQuit)) return stream_.End();
+  }
+}
+
+std::size_t FileScan::LongLineBase(std::size_t lineFeed) const {
+  for (const LongLine& line : longLines_) {
+    if (line.lineFeed == lineFeed) return line.base;
+  }
+  assert(false && "every long line in the stretch is remembered");
+  return lineFeed;
+}
+
+std::size_t FileScan::PiecesBefore(std::size_t begin,
+                                   std::array<Piece, kLinesBefore>& newestFirst) const {
+  std::size_t count = 0;
+  std::size_t end = begin;
+  while (count < newestFirst.size() && end > stretchBegin_) {
+    const std::size_t last = end - 1;
+    std::size_t start = 0;
+    if (*stream_.At(last) != '\n') {
+      start = end - kPiece;  // only a full piece ends without a line feed
+    } else {
+      const std::size_t lookFrom = std::max(stretchBegin_, last > kPiece ? last - kPiece : 0);
+      const void* previous = memrchr(stream_.At(lookFrom), '\n', last - lookFrom);
+      std::size_t base = 0;
+      if (previous != nullptr) {
+        base = OffsetOf(static_cast<const char*>(previous)) + 1;
+      } else if (lookFrom == stretchBegin_) {
+        base = stretchBegin_;
+      } else {
+        base = LongLineBase(last);
+      }
+      start = base + (last - base) / kPiece * kPiece;
+    }
+    newestFirst[count++] = {start, end};
+    end = start;
+  }
+  return count;
+}
+
+std::string_view FileScan::TextOf(Piece piece) const {
+  std::string_view text(stream_.At(piece.begin), piece.end - piece.begin);
+  text = text.substr(0, text.find('\0'));
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+
+void FileScan::ReportFrame(Piece match, std::uint64_t number) {
+  sink_.FrameBegin(number);
+
+  // ContextRing: the lines the scan read before the match, newest last.
+  std::array<Piece, kLinesBefore> walked{};
+  const std::size_t walkedCount = PiecesBefore(match.begin, walked);
+  const std::size_t fromRing = std::min(ringSize_, kLinesBefore - walkedCount);
+  std::size_t size = 0;
+  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) std::swap(nextRing_[size++], ring_[i]);
+  for (std::size_t i = walkedCount; i-- > 0;) {
+    nextRing_[size].Text.assign(TextOf(walked[i]));
+    nextRing_[size++].Number = number - 1 - i;
+  }
+  nextRing_[size].Text.assign(TextOf(match));
+  nextRing_[size++].Number = number;
+  // Slots not yet filled from this file show nothing.
+  for (std::size_t i = 0; i < size; ++i) {
+    sink_.FrameLine(nextRing_[i].Text, nextRing_[i].Number, i + 1 == size);
+  }
+  ring_.swap(nextRing_);
+  ringSize_ = size;
+
+  std::uint64_t counter = number;
+  std::size_t at = match.end;
+  for (std::size_t i = 0; i < kLinesAfter; ++i) {
+    if (at == stream_.End() && !ReadNextBlock(at, false)) break;
+    const Piece piece{at, PieceEnd(at, at, false)};
+    ++counter;
+    const std::string_view text = TextOf(piece);
+    sink_.FrameLine(text, counter, needle_.FoundIn(text));
+    at = piece.end;
+  }
+  sink_.FrameEnd();
+
+  // The scan goes on after the after-context, with a fresh stretch.
+  stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;
+  piecesBeforeBase_ = counter;
+  longLinesSeen_ = 0;
+  longLines_.fill({});
+}
+
+}  // namespace
+
+TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
+    : needle_(searchText), blockSize_(blockSize) {
+  std::transform(needle_.begin(), needle_.end(), needle_.begin(), UpperAscii);
+}
+
+TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
+  TextStream stream(source, blockSize_, buffer_);
+  return FileScan(needle_, stream, sink).Run();
+}
+
+}  // namespace quarrix

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The text search of one file: every line that holds the search text
+// (ASCII letters folded, other bytes exact) is shown in a frame with the four
+// lines read before it and the four read after it.
+//
+// Lines are what the classic 600-byte text-mode reads deliver: carriage
+// returns dropped, the first Ctrl-Z ends the file, at most 599 characters or
+// up to and including a line feed, a line's text ends at its first NUL.
+// The search reads large blocks, looks for the text in the bytes and builds
+// only the lines it shows; what it shows is exactly what the line-by-line
+// algorithm shows.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text/text_stream.h"
+
+namespace quarrix {
+
+// Receives what the search found in one file, frame by frame: the line
+// number of the match, then the frame's lines in order, then its end. The
+// sink decides how a frame looks; the search only says what is in it.
+class TextSearchSink {
+ public:
+  virtual ~TextSearchSink() = default;
+  // A frame starts; matchLine is the number of the line that holds the text.
+  virtual void FrameBegin(std::uint64_t matchLine) = 0;
+  // One line of the frame: up to four read before the match, the match, and
+  // up to four read after it. text is the line's text (no line feed, cut at
+  // its first NUL). holdsText is true for the match and for a line after it
+  // that holds the text too; a line before the match never counts, since
+  // the frame shows it as context. A line before the match may come from an
+  // earlier part of the file than the lines just above the match, so each
+  // line carries its own number.
+  virtual void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) = 0;
+  virtual void FrameEnd() = 0;
+  // Asked before every frame and after every block read between frames (a
+  // frame, once begun, is reported whole); once it answers true nothing more
+  // is reported for the file.
+  virtual bool QuitRequested() = 0;
+};
+
+enum class TextSearchOutcome {
+  Searched,  // read to its end (or to a read error)
+  Quit,      // ended early on a quit request
+};
+
+// One search text over many files, one file at a time; belongs to one thread.
+// Its read buffer is kept from file to file.
+class TextSearch {
+ public:
+  // searchText must not be empty (an empty one would match every line, as
+  // the substring test of the classic search does).
+  explicit TextSearch(std::string_view searchText,
+                      std::size_t blockSize = TextStream::kDefaultBlockSize);
+
+  // Searches what the source delivers: a file opened by the caller, or
+  // bytes from memory (tests, fuzzing).
+  TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
+
+ private:
+  std::string needle_;  // upper-cased search text
+  std::size_t blockSize_;
+  std::vector<char> buffer_;
+};
+
+}  // namespace quarrix

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/text/text_stream.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/walk/walk_plan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quarrix {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kCtrlZ = 26;
+
+// The first carriage return or Ctrl-Z in [p, end), or end. Most files have
+// neither, so this is the whole cost of text mode for them.
+const char* FindTextModeByte(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const auto hits = [&](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, ctrlZ));
+  };
+  // 64 bytes per test, as a hit is rare.
+  for (; end - p >= 64; p += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)),
+                                     _mm_or_si128(hits(p + 32), hits(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; end - p >= 16; p += 16) {
+    if (const int mask = _mm_movemask_epi8(hits(p))) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == kCarriageReturn || *p == kCtrlZ) return p;
+  }
+  return end;
+}
+
+struct CleanedText {
+  std::size_t size;
+  bool sawCtrlZ;
+};
+
+// Drops every carriage return in place and cuts at the first Ctrl-Z.
+CleanedText ApplyTextMode(char* text, std::size_t size) {
+  const char* const end = text + size;
+  const char* read = FindTextModeByte(text, end);
+  char* write = text + (read - text);
+  while (read != end) {
+    if (*read == kCtrlZ) return {static_cast<std::size_t>(write - text), true};
+    ++read;  // a carriage return
+    const char* next = FindTextModeByte(read, end);
+    std::memmove(write, read, next - read);
+    write += next - read;
+    read = next;
+  }
+  return {static_cast<std::size_t>(write - text), false};
+}
+
+}  // namespace
+
+FileByteSource::~FileByteSource() { Close(); }
+
+bool FileByteSource::Open(const std::string& path) { return Open(AT_FDCWD, path); }
+
+bool FileByteSource::Open(int folder, const std::string& name) {
+  Close();
+  // The fstat on the opened descriptor refuses what is no regular file
+  // without a window for a swap of the name.
+  const int fd = ::openat(folder, name.c_str(), WalkPlan::kFileOpenFlags);
+  openError_ = fd < 0 ? errno : 0;
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  identity_ = {status.st_dev, status.st_ino};
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  delivered_ = 0;
+  atEnd_ = false;
+  return true;
+}
+
+void FileByteSource::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+ssize_t FileByteSource::Read(char* buffer, std::size_t size) {
+  if (fd_ < 0) return -1;
+  if (atEnd_) return 0;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got >= 0) {
+      delivered_ += static_cast<std::uint64_t>(got);
+      // A short read that reaches the size fstat gave is the end: the read
+      // that would return 0 is one system call per file saved, which is a
+      // good part of searching many small files.
+      atEnd_ = static_cast<std::size_t>(got) < size && size_ > 0 && delivered_ >= size_;
+    }
+    return got;
+  }
+}
+
+TextStream::TextStream(ByteSource& source, std::size_t blockSize)
+    : TextStream(source, blockSize, ownStorage_) {}
+
+TextStream::TextStream(ByteSource& source, std::size_t blockSize, std::vector<char>& storage)
+    : source_(source), blockSize_(std::max<std::size_t>(blockSize, 1)), buffer_(storage) {
+  // Two blocks: a file that fits one block is searched without ever moving
+  // or dropping anything, and learns its end from the second read.
+  const std::size_t wanted = 2 * blockSize_ + kKeepReserve;
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
+}
+
+void TextStream::MakeRoomForBlock() {
+  const std::size_t kept = tail_ - head_;
+  assert(kept <= kKeepReserve && "callers keep only a few lines across a read");
+  if (head_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + head_, kept);
+    head_ = 0;
+    tail_ = kept;
+  }
+  // Callers keep far less than the reserve; growing is only a safety net.
+  if (tail_ + blockSize_ > buffer_.size()) buffer_.resize(tail_ + blockSize_ + kKeepReserve);
+}
+
+bool TextStream::ReadMore(std::size_t keepFrom) {
+  keepFrom = std::clamp(keepFrom, begin_, End());
+  head_ += keepFrom - begin_;
+  begin_ = keepFrom;
+  while (!ended_) {
+    if (!HasRoomForBlock()) MakeRoomForBlock();
+    const ssize_t got = source_.Read(buffer_.data() + tail_, blockSize_);
+    if (got <= 0) {
+      ended_ = true;  // the end of the file, or a read error, which ends it alike
+      break;
+    }
+    const CleanedText cleaned = ApplyTextMode(buffer_.data() + tail_, static_cast<std::size_t>(got));
+    tail_ += cleaned.size;
+    if (cleaned.sawCtrlZ) ended_ = true;
+    if (cleaned.size > 0) return true;
+  }
+  return false;
+}
+
+TextLineReader::TextLineReader(ByteSource& source, std::size_t blockSize)
+    : stream_(source, blockSize) {}
+
+bool TextLineReader::ReadLine(std::string_view& line) {
+  std::size_t searchedTo = position_;
+  for (;;) {
+    const std::size_t limit = position_ + kMaxLineLength;
+    const std::size_t stop = std::min(limit, stream_.End());
+    const void* lineFeed = std::memchr(stream_.At(searchedTo), '\n', stop - searchedTo);
+    std::size_t end = 0;
+    if (lineFeed != nullptr) {
+      end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - stream_.At(position_)) +
+            position_ + 1;
+    } else if (stop == limit) {
+      end = limit;
+    } else if (stream_.ReadMore(position_)) {
+      searchedTo = stop;
+      continue;
+    } else {
+      end = stream_.End();  // the last line, without a line feed
+    }
+    if (end == position_) return false;
+    line = std::string_view(stream_.At(position_), end - position_);
+    position_ = end;
+    return true;
+  }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// WalkPlan: the rules of one search's walk, written down in this one place.
+// The worker makes a plan per run; the walk (walk.h), the listing, the text
+// search and both read-ahead machines ask it, so that the read-ahead enters,
+// visits and opens exactly what the search itself does.
+//
+// It answers three questions:
+// - Which folders are entered: the start, and below it real subfolders only
+//   (no ".", "..", hidden folder or link), and only when subfolders were
+//   asked for and the specification has a folder part; never a folder
+//   swapped for a link since its parent was read, and no pseudo file system
+//   (pseudo_file_system.h) from another file system.
+// - Which entries of a folder are visited: those the name mask passes, of
+//   every kind, but "." and "..".
+// - Which are opened, and how: a text search opens regular files only (a
+//   FIFO would release a writer waiting for its reader, a device may act on
+//   being opened), never the excluded file, read-only, without waiting,
+//   never as a controlling terminal.
+//
+// Made before the run's threads start and never changed: any thread may ask.
+#include <fcntl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/walk/attributes.h"
+#include "engine/file_identity.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
+#include "engine/walk/search_rec.h"
+#include "engine/unique_fd.h"
+
+namespace quarrix {
+
+// How a subfolder's entering went.
+enum class Entering {
+  Entered,
+  Failed,      // did not open (errno says why; ENOTDIR: no longer a folder, a link perhaps)
+  Refused,     // a pseudo file system reached from another
+  ParentGone,  // its parent could not be reached again (errno says why)
+};
+
+class WalkPlan {
+ public:
+  WalkPlan(std::string directory, std::string nameMask, bool subfolders, bool opensFiles,
+           std::optional<FileIdentity> excludedFile = std::nullopt);
+
+  // The specification's folder part ("" for the working folder, else with
+  // its trailing "/") and name mask.
+  const std::string& Directory() const { return directory_; }
+  const std::string& NameMask() const { return nameMask_; }
+  // A text search opens files; a listing opens none.
+  bool OpensFiles() const { return opensFiles_; }
+
+  // --- Folders entered ---
+
+  // Whether the walk goes below its start at all. Without a folder part a
+  // specification never leads into a subfolder.
+  bool EntersSubfolders() const { return subfolders_ && !directory_.empty(); }
+  // Appends the names of the subfolders to enter of the open folder `folder`,
+  // whose entries were read, in the order the file system yields them; none
+  // when EntersSubfolders() is false. A link's target is never asked for:
+  // only an entry whose type the file system leaves unknown costs a status
+  // call.
+  void AppendSubfolders(const FolderEntries& entries, int folder,
+                        std::vector<std::string>& names) const;
+  // The start's path, which is opened as it stands, a link included: the
+  // user named it (OpenNamedFolder).
+  std::string StartPath() const;
+  // Opens the subfolder `name` of the open folder `parent` (whose identity is
+  // `parentIdentity`) as the walk enters it; `fd` and `identity` are the
+  // folder's when Entered.
+  Entering OpenSubfolderToEnter(FolderSource& source, int parent,
+                                const FileIdentity& parentIdentity, const char* name, UniqueFd& fd,
+                                FileIdentity& identity) const;
+  // Whether a subfolder opened (as above) may be entered. On the parent's own
+  // file system there is nothing to ask.
+  bool MayEnter(const FileIdentity& parentIdentity, int folder, const FileIdentity& identity) const;
+
+  // --- Entries visited ---
+
+  // The enumeration's filter: no kind of entry is passed over.
+  static constexpr int kEntryFilter = faAnyFile;
+  static bool IsVisited(const TSearchRec& entry);
+
+  // --- Files opened ---
+
+  // A regular file (or a link to one); anything else is never opened.
+  static bool IsOpenable(const TSearchRec& entry) { return entry.Regular; }
+  // Whether a visited entry of the open folder `folder` is the excluded file,
+  // settled before anything is opened; only an entry with the excluded
+  // file's inode costs a status call.
+  bool IsExcludedEntry(int folder, const TSearchRec& entry) const;
+  // Whether a file opened is the excluded one: the entry's inode may differ
+  // from the file's (a link, a file mounted over another).
+  bool IsExcludedFile(const FileIdentity& opened) const {
+    return excludedFile_ && opened == *excludedFile_;
+  }
+  // Whether the search opens a visited entry at all.
+  bool Opens(int folder, const TSearchRec& entry) const {
+    return opensFiles_ && IsOpenable(entry) && !IsExcludedEntry(folder, entry);
+  }
+  // The flags every file is opened with; a type check on the open descriptor
+  // must follow, since the entry may have been swapped since it was read.
+  static constexpr int kFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // What only prepares the search (the read-ahead) follows no link besides.
+  static constexpr int kReadAheadOpenFlags = kFileOpenFlags | O_NOFOLLOW;
+
+ private:
+  std::string directory_;
+  std::string nameMask_;
+  bool subfolders_;
+  bool opensFiles_;
+  std::optional<FileIdentity> excludedFile_;
+};
+
+}  // namespace quarrix
