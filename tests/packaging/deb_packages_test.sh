@@ -48,27 +48,31 @@ readelf -p .quarrix_version "$root/usr/bin/quarrix" | grep -q "FileVersion=$vers
 printed=$("$root/usr/bin/quarrix-find" --version)
 echo "dpkg -x, then usr/bin/quarrix-find --version: $printed"
 [ "$printed" = "quarrix-find $version" ] || fail "unexpected version text"
+# Read whole before they are matched: grep -q ends at its first match, which
+# would fail a writer still writing into the pipe.
 for page in quarrix quarrix-find; do
-  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"[0-9-]*\" \"Quarrix $version\"" \
-    || fail "$page.1 does not carry the date and version $version"
+  title=$(zcat "$root/usr/share/man/man1/$page.1.gz")
+  grep -qE "^\.TH .* \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"Quarrix ${version//./\\.}\"" <<<"$title" \
+    || fail "$page.1 does not carry a date and the version $version"
 done
-zcat "$root/usr/share/doc/quarrix-find/changelog.gz" | head -n 1 | grep -q "^quarrix ($version)" \
-  || fail "the changelog's newest entry is not $version"
+changelog=$(zcat "$root/usr/share/doc/quarrix-find/changelog.gz")
+[[ $changelog == "quarrix ($version) "* ]] || fail "the changelog's newest entry is not $version"
 
 # A program is marked for control-flow enforcement only when every part
 # linked in is, the C library's start files too; Debian 12's are not, so
 # there no program can be, and the check asks for it only where they are.
 hardening_options=()
-readelf -n "$(c++ -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' \
-  || hardening_options+=(--nocfprotection)
+start_notes=$(readelf -n "$(c++ -print-file-name=Scrt1.o)" 2>/dev/null || true)
+[[ $start_notes == *"x86 feature: IBT, SHSTK"* ]] || hardening_options+=(--nocfprotection)
 for program in quarrix quarrix-find; do
   hardening-check "${hardening_options[@]}" "$root/usr/bin/$program" || fail "$program lacks a protection"
   ! readelf -d "$root/usr/bin/$program" | grep -E 'R(UN)?PATH' || fail "$program carries a search path"
 done
 
 # Completions, each shell loading them from the unpacked package by its own
-# rules: bash-completion from its completions folder, zsh from a folder of
-# its default fpath, fish from its vendor folder, for a program on PATH.
+# rules: bash-completion and fish from the folders their pkg-config files
+# name, zsh from a folder of its default fpath; fish only for a program on
+# PATH.
 export PATH="$root/usr/bin:$PATH"
 bash_folder=$(pkg-config --variable=completionsdir bash-completion)
 [ -f "$root$bash_folder/quarrix-find" ] || fail "no completion in $bash_folder"
@@ -93,10 +97,9 @@ zsh_loads=$(root=$root zsh -fc '
 echo "zsh finds the completion in $zsh_folder: $zsh_loads"
 [ "$zsh_loads" = "_quarrix-find" ] || fail "zsh's compinit does not take the completion"
 
-fish_offers=$(HOME=$work fish -c "set -p fish_complete_path $root/usr/share/fish/vendor_completions.d
+fish_folder=$(pkg-config --variable=completionsdir fish)
+[ -f "$root$fish_folder/quarrix-find.fish" ] || fail "no completion in $fish_folder"
+fish_offers=$(HOME=$work fish -c "set -p fish_complete_path $root$fish_folder
   complete -C 'quarrix-find --color='" | cut -f 1 | tr '\n' ' ')
 echo "fish completes quarrix-find --color=: $fish_offers"
 [ "$fish_offers" = "--color=always --color=auto --color=never " ] || fail "fish offers '$fish_offers'"
-HOME=$work fish -c 'printf "%s\n" $fish_complete_path' | grep -qx /usr/share/fish/vendor_completions.d \
-  || fail "fish does not read /usr/share/fish/vendor_completions.d"
-[ -f "$root/usr/share/fish/vendor_completions.d/quarrix-find.fish" ] || fail "no fish completion"
