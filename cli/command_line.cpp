@@ -19,10 +19,9 @@ enum : int {
   kColor,
   kFrom,
   kTo,
-  kVersion,
 };
 
-constexpr char kShortOptions[] = ":rsiql0h";  // the leading ':' reports a missing argument apart
+constexpr char kShortOptions[] = ":rsiql0hV";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
@@ -44,7 +43,7 @@ const option kLongOptions[] = {
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -173,7 +172,7 @@ class Parser {
       case kColor: result_.Color = ParseColorChoice(value); break;
       case kFrom: from_ = ParseRangeBound(value, RangeSide::From); break;
       case kTo: to_ = ParseRangeBound(value, RangeSide::To); break;
-      case kVersion: result_.ShowVersion = true; break;
+      case 'V': result_.ShowVersion = true; break;
     }
   }
 

@@ -67,7 +67,7 @@ constexpr const char* kHelp =
     "      --no-progress      show no progress line on standard error\n"
     "      --no-messages      do not name folders and files that cannot be opened\n"
     "  -h, --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
+    "  -V, --version          show the version and exit\n"
     "\n"
     "Ctrl+C stops the search, prints the summary lines and ends the program as\n"
     "interrupted; a second Ctrl+C ends it at once. Exit status: 0 when something\n"
@@ -129,6 +129,7 @@ int Search(const CommandLine& commandLine) {
   TerminalPort port(output, *form, progress.get(), STDERR_FILENO, settings);
   if (!commandLine.NoMessages) {
     if (const auto hint = OperandHint(commandLine.Criteria)) port.ShowNotice(*hint);
+    if (const auto note = DateRangeNote(commandLine.Criteria)) port.ShowNotice(*note);
   }
 
   ThreadDir worker;
@@ -159,6 +160,9 @@ int Search(const CommandLine& commandLine) {
   });
   if (closing) worker.CloseFromWindow();
   port.Finish();
+  if (!commandLine.NoMessages && !port.FoundAnything() && interrupts.Count() == 0) {
+    if (const auto note = FolderNote(commandLine.Criteria)) port.ShowNotice(*note);
+  }
 
   // Ended as an interrupted program ends, so that a calling script stops too.
   if (interrupts.Count() >= 1) EndBySignal(SIGINT);

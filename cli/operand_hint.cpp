@@ -13,6 +13,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 // Quoted for a POSIX shell.
@@ -50,6 +55,18 @@ std::optional<std::string> OperandHint(const SearchCriteria& criteria) {
            Quoted(text) + " " + Quoted(spec);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> DateRangeNote(const SearchCriteria& criteria) {
+  if (criteria.SearchText.empty() || !criteria.UseDateTime) return std::nullopt;
+  return "note: --from and --to apply to listings only; a text search reads files of every date";
+}
+
+std::optional<std::string> FolderNote(const SearchCriteria& criteria) {
+  const std::string& spec = criteria.FileSpec;
+  if (spec.empty() || !IsFolder(spec)) return std::nullopt;
+  const std::string inside = spec.back() == '/' ? spec + "*" : spec + "/*";
+  return "note: " + Quoted(spec) + " is a folder; to search inside it give " + Quoted(inside);
 }
 
 }  // namespace quarrix

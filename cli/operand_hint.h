@@ -15,4 +15,13 @@ namespace quarrix {
 // The hint's text (without the program's name), or nothing.
 std::optional<std::string> OperandHint(const SearchCriteria& criteria);
 
+// A text search reads files of every date: a note that --from or --to was
+// given in vain, or nothing.
+std::optional<std::string> DateRangeNote(const SearchCriteria& criteria);
+
+// For a search that found nothing: FILESPEC names a folder, which grep's
+// and rg's habit takes as the place to search, while here it is a mask in
+// the current folder. A note that says how to search inside, or nothing.
+std::optional<std::string> FolderNote(const SearchCriteria& criteria);
+
 }  // namespace quarrix

@@ -14,10 +14,11 @@ complete -c quarrix-find -l format -x -a 'window grep' -d 'The form of the outpu
 complete -c quarrix-find -s l -l files-with-matches -d 'Print only the path of each file that holds TEXT'
 complete -c quarrix-find -s 0 -l null -d 'End each path with a NUL'
 complete -c quarrix-find -l time-style -x -a 'locale iso' -d 'The dates of a listing'
-# The colour's value only ever follows an '=' (--color=never).
-complete -c quarrix-find -l color -d 'Colour the output: --color=auto, always or never'
-complete -c quarrix-find -l colour -d 'Colour the output: --colour=auto, always or never'
+# The colour's value only ever follows an '=' (--color=never): without -r,
+# fish offers the values after the '=' alone.
+complete -c quarrix-find -l color -f -a 'auto always never' -d 'Colour the output'
+complete -c quarrix-find -l colour -f -a 'auto always never' -d 'Colour the output'
 complete -c quarrix-find -l from -x -d 'List only files modified at WHEN (YYYY-MM-DD [HH:MM[:SS]]) or later'
 complete -c quarrix-find -l to -x -d 'List only files modified at WHEN (YYYY-MM-DD [HH:MM[:SS]]) or earlier'
 complete -c quarrix-find -s h -l help -d 'Show the help and exit'
-complete -c quarrix-find -l version -d 'Show the version and exit'
+complete -c quarrix-find -s V -l version -d 'Show the version and exit'

@@ -46,6 +46,10 @@
         <source>The result pane is full</source>
         <translation>Die Ergebnisliste ist voll</translation>
     </message>
+    <message>
+        <source>The result pane of %1 is full</source>
+        <translation>Die Ergebnisliste von %1 ist voll</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>

@@ -37,7 +37,7 @@ class TestStartUp : public QObject {
   void applicationCarriesTitleVersionAndIcon() {
     QCOMPARE(QApplication::applicationName(),
              ApplicationTitleFor(QApplication::applicationFilePath()));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0.7"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral(QUARRIX_EXPECTED_VERSION));
     QVERIFY(!QApplication::windowIcon().isNull());
     QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(16, 16)));
   }

@@ -98,6 +98,8 @@ TEST(CommandLine, HelpAndVersionNeedNoOperands) {
   EXPECT_TRUE(ParseCommandLine({"x", "--help"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"--he"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"--version"}).ShowVersion);
+  EXPECT_TRUE(ParseCommandLine({"-V"}).ShowVersion);
+  EXPECT_TRUE(ParseCommandLine({"-rV"}).ShowVersion);
 }
 
 // Each malformed line with the message GNU getopt gives for it.

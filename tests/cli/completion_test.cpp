@@ -11,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/temp_tree.h"
 
 namespace quarrix::testing {
 namespace {
@@ -59,14 +60,21 @@ TEST(Completions, OfferEveryLongOptionAndTheManPageDescribesIt) {
   }
 }
 
-// words: the command line so far, the word under completion last (bash
-// splits at '=').
-std::string BashCompletes(const std::vector<std::string>& words) {
-  std::string script = "source '" + kBash + "'; COMP_WORDS=(";
-  for (const std::string& word : words) script += "'" + word + "' ";
-  script += "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-            "; _quarrix_find; printf '%s\\n' \"${COMPREPLY[@]}\"";
-  return RunTool({"bash", "-c", script + " 2>/dev/null"});
+// words: the command line so far, the word under completion last, split as
+// bash splits it (at '=' too); run in workingDir with bash-completion loaded,
+// as an interactive shell has it.
+std::string BashCompletes(const std::vector<std::string>& words, const std::string& workingDir) {
+  std::string line, list;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool joined = i == 0 || words[i] == "=" || words[i - 1] == "=";
+    line += (joined ? "" : " ") + words[i];
+    list += "'" + words[i] + "' ";
+  }
+  const std::string script = "source /usr/share/bash-completion/bash_completion; source '" + kBash +
+                             "'; COMP_LINE='" + line + "'; COMP_POINT=${#COMP_LINE}; COMP_WORDS=(" +
+                             list + "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+                             "; _quarrix_find; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  return RunTool({"bash", "-c", script + " 2>/dev/null"}, workingDir);
 }
 
 TEST(Completions, BashCompletesOptionsAndTheirValues) {
@@ -74,6 +82,9 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
     std::vector<std::string> Words;
     std::string Offered;
   };
+  TempTree tree;
+  tree.AddFile("my dir/a.txt", "");
+  tree.AddFile("my.txt", "");
   const std::vector<Case> cases = {
       {{"quarrix-find", "--form"}, "--format=\n"},
       {{"quarrix-find", "--format", "=", ""}, "window\ngrep\n"},
@@ -81,12 +92,16 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
       {{"quarrix-find", "--format", ""}, "window\ngrep\n"},
       {{"quarrix-find", "--time-style", "=", "i"}, "iso\n"},
       {{"quarrix-find", "--color", "=", "a"}, "auto\nalways\n"},
+      {{"quarrix-find", "--color", "my"}, "my dir\nmy.txt\n"},  // its value needs the '='
       {{"quarrix-find", "--no-"}, "--no-progress\n--no-messages\n"},
       {{"quarrix-find", "--from", ""}, "\n"},
+      {{"quarrix-find", "-V"}, "-V\n"},
+      // A name with a blank completes whole.
+      {{"quarrix-find", "my"}, "my dir\nmy.txt\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Words));
-    EXPECT_EQ(BashCompletes(c.Words), c.Offered);
+    EXPECT_EQ(BashCompletes(c.Words, tree.Root()), c.Offered);
   }
 }
 
@@ -97,9 +112,16 @@ TEST(Completions, FishCompletesOptionsAndTheirValues) {
   };
   const std::vector<Case> cases = {
       {"quarrix-find --form", "--format\tThe form of the output\n"},
-      {"quarrix-find --format=", "--format=grep\tThe form of the output\n--format=window\tThe form of the output\n"},
-      {"quarrix-find --time-style ", "iso\tThe dates of a listing\nlocale\tThe dates of a listing\n"},
-      {"quarrix-find --files", "--files-with-matches\tPrint only the path of each file that holds TEXT\n"},
+      {"quarrix-find --format=",
+       "--format=grep\tThe form of the output\n--format=window\tThe form of the output\n"},
+      {"quarrix-find --time-style ",
+       "iso\tThe dates of a listing\nlocale\tThe dates of a listing\n"},
+      {"quarrix-find --files",
+       "--files-with-matches\tPrint only the path of each file that holds TEXT\n"},
+      {"quarrix-find --color=",
+       "--color=always\tColour the output\n--color=auto\tColour the output\n"
+       "--color=never\tColour the output\n"},
+      {"quarrix-find --colour=n", "--colour=never\tColour the output\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);

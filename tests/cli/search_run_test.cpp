@@ -246,6 +246,44 @@ TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) 
   EXPECT_EQ(RunFind({{"b.txt", "a.txt"}, tree_.Root()}).OutLines().back(), "Found 1 file(s)");
 }
 
+// grep's and rg's habit of naming the folder to search, and a date range in
+// a text search, run as given and are explained on standard error.
+TEST_F(SmallTree, NotesAFolderOperandThatFindsNothingAndDatesInATextSearch) {
+  tree_.AddFile("src/a.txt", "TODO\n");
+  tree_.AddFile("my dir/b.txt", "TODO\n");
+  const std::string dates =
+      "quarrix-find: note: --from and --to apply to listings only; a text search reads files of "
+      "every date\n";
+  const auto folder = [](const std::string& spec, const std::string& inside) {
+    return "quarrix-find: note: '" + spec + "' is a folder; to search inside it give '" + inside +
+           "'\n";
+  };
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "src", "TODO"}, 1, folder("src", "src/*")},
+      {{"src/", "TODO"}, 1, folder("src/", "src/*")},
+      {{"my dir"}, 0, ""},  // the listing shows the folder itself
+      {{"-r", "my dir", "TODO"}, 1, folder("my dir", "my dir/*")},
+      {{"--no-messages", "-r", "src", "TODO"}, 1, ""},
+      {{"-r", "src/*", "TODO"}, 0, ""},
+      {{"-r", "nothing", "TODO"}, 1, ""},
+      {{"-r", "--from", "2000-01-01", "src/*", "TODO"}, 0, dates},
+      {{"-r", "--to", "2000-01-01", "src/*", "TODO"}, 0, dates},
+      {{"-r", "--from", "2000-01-01", "src/*"}, 0, ""},
+      {{"--no-messages", "-r", "--from", "2000-01-01", "src/*", "TODO"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunFind({c.Args, tree_.Root()});
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
 // Runs as "nobody", since root reads everything: a folder and a file that
 // cannot be opened are named on standard error, the rest of the output is as
 // ever, and the status says something went wrong.
@@ -327,7 +365,8 @@ TEST_F(SmallTree, AWrongCommandLineGivesAMessageAndTheUsage) {
 TEST(HelpAndVersion, GoToStandardOutput) {
   const ProgramOutcome version = RunFind({{"--version"}});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "quarrix-find 1.0.0.7\n");
+  EXPECT_EQ(version.Out, "quarrix-find " QUARRIX_EXPECTED_VERSION "\n");
+  EXPECT_EQ(RunFind({{"-V"}}).Out, version.Out);
   const ProgramOutcome help = RunFind({{"--help"}});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_EQ(help.Out.rfind(kUsageLine, 0), 0u);

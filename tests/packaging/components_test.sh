@@ -15,14 +15,15 @@ done
 gui=$root/gui cli=$root/cli
 
 for file in bin/quarrix share/applications/quarrix.desktop share/man/man1/quarrix.1 \
-            share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128}/apps/quarrix.png; do
+            share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/quarrix.png \
+            share/icons/hicolor/scalable/apps/quarrix.svg; do
   [ -f "$gui/$file" ] || fail "gui lacks $file"
 done
 for file in bin/quarrix-find share/man/man1/quarrix-find.1; do
   [ -f "$cli/$file" ] || fail "cli lacks $file"
 done
 [ ! -e "$gui/bin/quarrix-find" ] || fail "gui holds quarrix-find"
-[ -z "$(find "$cli" -name 'quarrix' -o -name 'quarrix.*' -o -name '*.png')" ] \
+[ -z "$(find "$cli" -name 'quarrix' -o -name 'quarrix.*' -o -name '*.png' -o -name '*.svg')" ] \
   || fail "cli holds a part of the window program"
 
 desktop-file-validate "$gui/share/applications/quarrix.desktop"

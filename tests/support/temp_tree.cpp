@@ -54,7 +54,8 @@ std::optional<std::string> ClearFolder(int folder, const std::set<std::string>& 
       unlinkat(folder, name.c_str(), 0);
       continue;
     }
-    fchmodat(folder, name.c_str(), S_IRWXU, 0);  // a test may have locked it
+    // A test may have locked it; if this fails, so does the removal below.
+    [[maybe_unused]] const int unlocked = fchmodat(folder, name.c_str(), S_IRWXU, 0);
     if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && (errno == ENOTEMPTY || errno == EEXIST) &&
         tried.count(name) == 0 && !busy) {
       busy = name;
