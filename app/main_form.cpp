@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -62,8 +63,8 @@ void TMainForm::CreateActions() {
                        QKeySequence(Qt::CTRL | Qt::Key_N), 6);
   connect(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
 
-  FileExit1 = NewAction("FileExit1", "File", tr("E&xit"), tr("Exit|Exit application"), {},
-                        kNoPicture);
+  FileExit1 =
+      NewAction("FileExit1", "File", tr("E&xit"), tr("Exit|Exit application"), {}, kNoPicture);
   connect(FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Execute);
 
   EditCut1 = NewAction("EditCut1", "Edit", tr("Cu&t"),
@@ -76,8 +77,7 @@ void TMainForm::CreateActions() {
                         QKeySequence(Qt::CTRL | Qt::Key_C), 1);
   connect(EditCopy1, &QAction::triggered, this, [this] { CurrentEditTarget().Copy(); });
 
-  EditPaste1 = NewAction("EditPaste1", "Edit", tr("&Paste"),
-                         tr("Paste|Inserts Clipboard contents"),
+  EditPaste1 = NewAction("EditPaste1", "Edit", tr("&Paste"), tr("Paste|Inserts Clipboard contents"),
                          QKeySequence(Qt::CTRL | Qt::Key_V), 2);
   connect(EditPaste1, &QAction::triggered, this, [this] { CurrentEditTarget().Paste(); });
 
@@ -131,11 +131,19 @@ void TMainForm::CreateMenus() {
 
   Help1 = NewMenu("Help1", tr("&Help"), tr("Help topics"));
   Help1->addAction(HelpAbout1);
+
+  // F10 opens the first menu, as on most desktops; Qt's menu bar answers
+  // only Alt.
+  auto* openMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  openMenuBar->setObjectName(QStringLiteral("MenuBarKey"));
+  connect(openMenuBar, &QShortcut::activated, this,
+          [this] { MainMenu1->setActiveAction(File1->menuAction()); });
 }
 
 void TMainForm::CreateToolBar() {
-  ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+  ToolBar2 = addToolBar(tr("Main tool bar"));
   ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setAccessibleName(ToolBar2->windowTitle());
   // Docked at the top for good, as the frame's only tool bar.
   ToolBar2->setMovable(false);
   ToolBar2->setFloatable(false);
@@ -227,10 +235,12 @@ void TMainForm::OpenSearchWindow(QString caption) {
   window->SearchThread->OwnerWindow = &window->Port();
   window->setWindowTitle(caption);
   child->setWindowTitle(caption);
-  connect(child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
-          Qt::QueuedConnection);
-  connect(window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
-          Qt::QueuedConnection);
+  connect(
+      child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
+      Qt::QueuedConnection);
+  connect(
+      window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
+      Qt::QueuedConnection);
   child->show();
   child->raise();
   MdiArea->setActiveSubWindow(child);
@@ -258,13 +268,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::WatchWhatEnablesCommands() {
   stateWatch_ = new QObject(this);
-  connect(qApp, &QApplication::focusChanged, stateWatch_, [this](QWidget*, QWidget* now) {
-    WatchSelectionOf(now);
-    UpdateActionStates();
-  });
+  connect(qApp, &QApplication::focusChanged, stateWatch_,
+          [this](QWidget*, QWidget* now) { FocusMoved(now); });
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, stateWatch_,
           [this] { UpdateActionStates(); });
   connect(MdiArea, &QMdiArea::subWindowActivated, stateWatch_, [this] { UpdateActionStates(); });
+}
+
+void TMainForm::FocusMoved(QWidget* now) {
+  // Alt and F10 give the menu bar the focus; the menus it opens take it
+  // from there, and it comes back to the control when they close.
+  if (now && (now == MainMenu1 || qobject_cast<QMenu*>(now))) return;
+  editFocus_ = now;
+  WatchSelectionOf(now);
+  UpdateActionStates();
 }
 
 void TMainForm::WatchSelectionOf(QWidget* focus) {
@@ -277,7 +294,7 @@ void TMainForm::WatchSelectionOf(QWidget* focus) {
 }
 
 EditTarget TMainForm::CurrentEditTarget() const {
-  return EditTarget::Of(QApplication::focusWidget(), MdiArea->currentSubWindow());
+  return EditTarget::Of(editFocus_, MdiArea->currentSubWindow());
 }
 
 void TMainForm::UpdateActionStates() {

@@ -20,7 +20,8 @@ bool IsAccepted(const TSearchRec& entry) {
 // failed to be: a failed append must not leave later lines two points larger.
 class SizeRestorer {
  public:
-  explicit SizeRestorer(TextAttributes& attributes) : attributes_(attributes), size_(attributes.Size) {}
+  explicit SizeRestorer(TextAttributes& attributes)
+      : attributes_(attributes), size_(attributes.Size) {}
   SizeRestorer(const SizeRestorer&) = delete;
   SizeRestorer& operator=(const SizeRestorer&) = delete;
   ~SizeRestorer() { attributes_.Size = size_; }
@@ -54,7 +55,7 @@ void ThreadDir::ListDirectory(std::string spec) {
       if (IsAccepted(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!IsAccepted(SearchRec)) continue;
-        if (QuitRequested) break;
+        if (StopsNow()) break;
         report();
       }
     }

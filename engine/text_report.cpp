@@ -44,7 +44,7 @@ class ReportFileTextSink : public TextSearchSink {
     Write(clNavy, LineKind::FrameEnd, matchLine_);
   }
 
-  bool QuitRequested() override { return worker_.QuitRequested; }
+  bool QuitRequested() override { return worker_.StopsNow(); }
 
  private:
   void Write(PaneColor color, LineKind kind, std::uint64_t lineNumber) {

@@ -35,6 +35,11 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
 
 void ThreadDir::RequestStop() { StopRequested = true; }
 
+void ThreadDir::RequestStopNow() {
+  StopRequested = true;
+  StopNowRequested = true;
+}
+
 void ThreadDir::CloseFromWindow() { Close(std::nullopt); }
 
 bool ThreadDir::CloseFromWindow(std::chrono::milliseconds patience) {
@@ -66,7 +71,8 @@ bool ThreadDir::WaitFor(Deadline deadline) {
   if (deadline) {
     // The thread body sets finished_ after its last hand-over and then pokes
     // the channel, which tests this again.
-    handOver_.ServeUntil([&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
+    handOver_.ServeUntil(
+        [&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
     if (!finished_) return false;
   } else {
     handOver_.WaitForEnd();
@@ -112,6 +118,7 @@ void ThreadDir::BeginSearch() {
   lastFailureShown_.clear();
   FileCount = 0;
   StopRequested = false;
+  StopNowRequested = false;
   Busy = true;
   handOver_.Run([this] {
     OwnerWindow->SetAnimationActive(true);

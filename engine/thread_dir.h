@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/file_warmer.h"
 #include "engine/file_identity.h"
+#include "engine/file_warmer.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
 #include "engine/folder_stack.h"
@@ -62,6 +62,10 @@ class ThreadDir {
   // Set by Esc, by a closing window and after a shown failure; cleared by
   // BeginSearch.
   std::atomic<bool> StopRequested{false};
+  // Set by a second Esc of the same run: the text search ends the file it
+  // reads at once, as for a closing window, but the worker stays for the
+  // next run. Cleared by BeginSearch.
+  std::atomic<bool> StopNowRequested{false};
   // Set by the window just before a wake and by BeginSearch; cleared by
   // EndSearch and at the end of the thread body. The window reads it.
   std::atomic<bool> Busy{false};
@@ -100,8 +104,13 @@ class ThreadDir {
   // criteria, sets Busy and wakes the worker. The window empties its pane
   // between its own Busy test and this call.
   bool StartSearch(const SearchCriteria& criteria);
-  // Esc: asks the run under way, if any, to stop.
+  // Esc: asks the run under way, if any, to stop; the file being searched
+  // is still read to its end.
   void RequestStop();
+  // A second Esc: asks the run under way to stop inside its current file.
+  void RequestStopNow();
+  // Whether the run under way has been asked to stop inside its file.
+  bool StopsNow() const { return QuitRequested || StopNowRequested; }
   // The close handshake. Busy: stop and quit requests, wake, then wait for
   // the thread's end while serving this worker's hand-overs. In every case
   // the terminated flag is set and the worker is ended without running again;
@@ -203,7 +212,7 @@ class ThreadDir {
   // larger than the current size, which is restored on every way out.
   void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
 
-  TextAttributes currentAttributes_;       // what PaneAttributes points at
+  TextAttributes currentAttributes_;  // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;

@@ -46,6 +46,10 @@
         <source>The result pane is full</source>
         <translation>Die Ergebnisliste ist voll</translation>
     </message>
+    <message>
+        <source>The result pane of %1 is full</source>
+        <translation>Die Ergebnisliste von %1 ist voll</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>
@@ -204,6 +208,10 @@
         <source>Search Window </source>
         <translation>Suchfenster </translation>
     </message>
+    <message>
+        <source>Main tool bar</source>
+        <translation>Hauptwerkzeugleiste</translation>
+    </message>
 </context>
 <context>
     <name>Tfrm_dax</name>
@@ -221,7 +229,7 @@
     </message>
     <message>
         <source>&amp;Dir..</source>
-        <translation>Pfa&amp;d..</translation>
+        <translation>&amp;Pfad..</translation>
     </message>
     <message>
         <source>Enter specific text to search for</source>
@@ -250,6 +258,10 @@
     <message>
         <source>End Time</source>
         <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Stopping after this file. Press Esc again to stop at once.</source>
+        <translation>Suche endet nach dieser Datei. Esc erneut drücken, um sofort anzuhalten.</translation>
     </message>
 </context>
 </TS>

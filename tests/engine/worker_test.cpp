@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,7 +44,8 @@ SearchCriteria Criteria(std::string spec, std::string text = {}, bool subDirs = 
 void AddManyFiles(TempTree& tree, const std::string& folder, int folders, int filesPerFolder) {
   for (int f = 0; f < folders; ++f)
     for (int i = 0; i < filesPerFolder; ++i)
-      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt", "needle\n");
+      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt",
+                   "needle\n");
 }
 
 int ThreadsOfThisProcess() {
@@ -59,7 +60,8 @@ int ThreadsOfThisProcess() {
 TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   TempTree tree;
   std::string text;
-  for (int line = 1; line <= 20; ++line) text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
+  for (int line = 1; line <= 20; ++line)
+    text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
   tree.AddFile("w/match.txt", text);
   tree.AddFile("w/miss.txt", "nothing\n");
   tree.AddDir("w/sub.txt");  // a folder matching the mask counts, and shows nothing
@@ -69,9 +71,15 @@ TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   const Lines expected = {
       "black 10|  File : match.txt " + std::to_string(text.size()) + " Bytes",
       "navy|\t--- BEGIN Line 7",
-      "black|\t\tline 3", "black|\t\tline 4", "black|\t\tline 5", "black|\t\tline 6",
+      "black|\t\tline 3",
+      "black|\t\tline 4",
+      "black|\t\tline 5",
+      "black|\t\tline 6",
       "blue|\t\tthe Needle here",
-      "black|\t\tline 8", "black|\t\tline 9", "black|\t\tline 10", "black|\t\tline 11",
+      "black|\t\tline 8",
+      "black|\t\tline 9",
+      "black|\t\tline 10",
+      "black|\t\tline 11",
       "navy|\t--- END",
       "navy|Found 3 file(s)",
   };
@@ -116,13 +124,16 @@ TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
   TempTree tree;
   tree.AddFile("f/ok.txt", "needle\n");
   tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
-  tree.AddFifo("f/pipe.txt");                 // not a file to search: no failure
+  tree.AddFifo("f/pipe.txt");                // not a file to search: no failure
   std::vector<std::pair<std::string, int>> failures;
   RecordedWorker run;
-  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
+  run.Worker.OnOpenFailure = [&](const std::string& path, int error) {
+    failures.emplace_back(path, error);
+  };
 
   run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
-  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
+  EXPECT_EQ(failures,
+            (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
 
   failures.clear();
   run.Run(Criteria(tree.Path("missing/*.txt")));
@@ -222,6 +233,66 @@ TEST(Worker, CloseDuringARunWritesTheSummaryThenEndsTheThread) {
   EXPECT_TRUE(run->Worker.Terminated());
   EXPECT_FALSE(run->Worker.Busy);
   EXPECT_TRUE(run->Worker.IsIdle());
+}
+
+// A long file whose frames keep the worker in it for a while: a match every
+// hundred lines, the last on the file's last line.
+std::string LongFileWithMatches(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i)
+    text.append(i % 100 == 0 || i == lines ? "needle " : "hay ").append(std::to_string(i)) += '\n';
+  return text;
+}
+
+// Esc once lets the current file be searched to its end; a second Esc in the
+// same run stops inside the file, after the frame being written, and the run
+// ends at once with its summary.
+TEST(Worker, SecondEscStopsInsideTheFile) {
+  constexpr int kLines = 1'500'000;
+  TempTree tree;
+  tree.AddFile("big/log.txt", LongFileWithMatches(kLines));
+  const std::string lastMatch = "\t\tneedle " + std::to_string(kLines);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "Esc twice" : "Esc once");
+    RecordedWorker run;
+    std::chrono::steady_clock::time_point handedOver;
+    std::chrono::steady_clock::time_point summary;
+    int frameEnds = 0;
+    run.Port.OnLine = [&](const RecordedLine& line) {
+      if (line.Text.rfind("Found ", 0) == 0) summary = std::chrono::steady_clock::now();
+      if (line.Kind != LineKind::FrameEnd || ++frameEnds != 3) return;
+      run.Worker.RequestStop();
+      if (second) run.Worker.RequestStopNow();
+      handedOver = std::chrono::steady_clock::now();
+    };
+    run.Run(Criteria(tree.Path("big/*.txt"), "needle", false));
+
+    const Lines texts = run.Port.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 2], "Process halted by user");
+    EXPECT_EQ(texts.back(), "Found 1 file(s)");
+    // Every frame written is whole: the last line before the summary ends one.
+    EXPECT_EQ(texts[texts.size() - 3], "\t--- END");
+    const bool readToTheEnd = std::find(texts.begin(), texts.end(), lastMatch) != texts.end();
+    EXPECT_EQ(readToTheEnd, !second);
+    if (second) {
+      EXPECT_EQ(frameEnds, 3);
+      EXPECT_LT(summary - handedOver, std::chrono::milliseconds(200));
+    }
+  }
+}
+
+// The second Esc of one run does not reach into the next.
+TEST(Worker, StopNowIsForgottenByTheNextRun) {
+  TempTree tree;
+  tree.AddFile("n/a.txt", LongFileWithMatches(1000));
+  RecordedWorker run;
+  run.Worker.RequestStopNow();
+  run.Run(Criteria(tree.Path("n/*.txt"), "needle", false));
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.back(), "Found 1 file(s)");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\t\tneedle 1000"), texts.end());
+  EXPECT_FALSE(run.Worker.StopNowRequested);
 }
 
 TEST(Worker, CloseBetweenWakeAndRunWaitsForTheRunToEnd) {
