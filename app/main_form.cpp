@@ -280,6 +280,7 @@ void TMainForm::FocusMoved(QWidget* now) {
   // from there, and it comes back to the control when they close.
   if (now && (now == MainMenu1 || qobject_cast<QMenu*>(now))) return;
   editFocus_ = now;
+  if (auto* textBox = qobject_cast<QLineEdit*>(now)) KeepSelectionForTheMenuBar(*textBox);
   WatchSelectionOf(now);
   UpdateActionStates();
 }

@@ -207,10 +207,20 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->matches(QKeySequence::SelectAll)) CatchUp();
+  const int caretBefore = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
-  // Ctrl+End with the view at the end already moves nothing, but brings
-  // the user back to the end all the same.
-  if (ViewAtEnd() && !textCursor().hasSelection()) atEnd_ = true;
+  // Ctrl+End, or a caret moved onto the last line's end, brings the user
+  // back to the end, whatever the view made of it. A key that moves nothing
+  // (Ctrl on its way to Ctrl+C) says nothing about where the user is.
+  const QTextCursor caret = textCursor();
+  const bool toTheEnd = event->matches(QKeySequence::MoveToEndOfDocument) ||
+                        (caret.position() != caretBefore && caret.atEnd());
+  if (toTheEnd && !caret.hasSelection()) {
+    atEnd_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  } else if (caret.position() != caretBefore && !ViewAtEnd()) {
+    atEnd_ = false;
+  }
 }
 
 void ResultPane::mousePressEvent(QMouseEvent* event) {
