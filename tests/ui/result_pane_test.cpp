@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the result pane shows: names and lines byte for byte, colours and
-// sizes, the view kept at the newest line while the user is there, a full pane, and an error shown
-// in the middle of a run, and a page that stays light in a dark theme.
+// sizes, the view kept at the newest line while the user is there, a full
+// pane, an error shown in the middle of a run, and a page that stays light
+// in a dark theme.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
