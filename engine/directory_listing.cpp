@@ -20,8 +20,7 @@ bool IsAccepted(const TSearchRec& entry) {
 // failed to be: a failed append must not leave later lines two points larger.
 class SizeRestorer {
  public:
-  explicit SizeRestorer(TextAttributes& attributes)
-      : attributes_(attributes), size_(attributes.Size) {}
+  explicit SizeRestorer(TextAttributes& attributes) : attributes_(attributes), size_(attributes.Size) {}
   SizeRestorer(const SizeRestorer&) = delete;
   SizeRestorer& operator=(const SizeRestorer&) = delete;
   ~SizeRestorer() { attributes_.Size = size_; }

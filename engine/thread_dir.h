@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/file_identity.h"
 #include "engine/file_warmer.h"
+#include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_source.h"
 #include "engine/folder_stack.h"
@@ -212,7 +212,7 @@ class ThreadDir {
   // larger than the current size, which is restored on every way out.
   void WriteFileLine(const LineOrigin& origin, std::string_view suffix = {});
 
-  TextAttributes currentAttributes_;  // what PaneAttributes points at
+  TextAttributes currentAttributes_;       // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;

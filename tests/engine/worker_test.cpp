@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,8 +44,7 @@ SearchCriteria Criteria(std::string spec, std::string text = {}, bool subDirs = 
 void AddManyFiles(TempTree& tree, const std::string& folder, int folders, int filesPerFolder) {
   for (int f = 0; f < folders; ++f)
     for (int i = 0; i < filesPerFolder; ++i)
-      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt",
-                   "needle\n");
+      tree.AddFile(folder + "/d" + std::to_string(f) + "/f" + std::to_string(i) + ".txt", "needle\n");
 }
 
 int ThreadsOfThisProcess() {
@@ -60,8 +59,7 @@ int ThreadsOfThisProcess() {
 TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   TempTree tree;
   std::string text;
-  for (int line = 1; line <= 20; ++line)
-    text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
+  for (int line = 1; line <= 20; ++line) text += (line == 7 ? "the Needle here" : "line " + std::to_string(line)) + "\n";
   tree.AddFile("w/match.txt", text);
   tree.AddFile("w/miss.txt", "nothing\n");
   tree.AddDir("w/sub.txt");  // a folder matching the mask counts, and shows nothing
@@ -71,15 +69,9 @@ TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
   const Lines expected = {
       "black 10|  File : match.txt " + std::to_string(text.size()) + " Bytes",
       "navy|\t--- BEGIN Line 7",
-      "black|\t\tline 3",
-      "black|\t\tline 4",
-      "black|\t\tline 5",
-      "black|\t\tline 6",
+      "black|\t\tline 3", "black|\t\tline 4", "black|\t\tline 5", "black|\t\tline 6",
       "blue|\t\tthe Needle here",
-      "black|\t\tline 8",
-      "black|\t\tline 9",
-      "black|\t\tline 10",
-      "black|\t\tline 11",
+      "black|\t\tline 8", "black|\t\tline 9", "black|\t\tline 10", "black|\t\tline 11",
       "navy|\t--- END",
       "navy|Found 3 file(s)",
   };
@@ -124,16 +116,13 @@ TEST(Worker, WhatCannotBeOpenedIsToldOnlyToWhoAsks) {
   TempTree tree;
   tree.AddFile("f/ok.txt", "needle\n");
   tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
-  tree.AddFifo("f/pipe.txt");                // not a file to search: no failure
+  tree.AddFifo("f/pipe.txt");                 // not a file to search: no failure
   std::vector<std::pair<std::string, int>> failures;
   RecordedWorker run;
-  run.Worker.OnOpenFailure = [&](const std::string& path, int error) {
-    failures.emplace_back(path, error);
-  };
+  run.Worker.OnOpenFailure = [&](const std::string& path, int error) { failures.emplace_back(path, error); };
 
   run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
-  EXPECT_EQ(failures,
-            (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{tree.Path("f/gone.txt"), ENOENT}}));
 
   failures.clear();
   run.Run(Criteria(tree.Path("missing/*.txt")));
