@@ -229,11 +229,8 @@ class ResultLine(Scenario):
 
     def test_a_line_shows_its_path_and_number_in_a_tooltip(self):
         pane, match = self.search_and_point_at_the_match()
-        # The bus places the pane's characters within their own line only,
-        # so the menu, which opens at the middle of the caret's line, shows
-        # where the line is.
-        x, y, _, _ = self.q.extents(self.open_menu(pane, match).parent)
-        self.q.keys("Escape")
+        x, top, _, height = pane.queryText().getCharacterExtents(match, pyatspi.DESKTOP_COORDS)
+        y = top + height // 2
         # The tooltip comes once the mouse rests: move there, then a pixel on.
         self.q.xdotool("mousemove", str(x + 20), str(y))
         self.q.xdotool("mousemove", str(x + 21), str(y))
