@@ -2,6 +2,8 @@
 #include "app/edit_target.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -43,4 +45,32 @@ void EditTarget::Paste() const {
 bool ClipboardHoldsText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data && data->hasText();
+}
+
+namespace {
+
+class SelectionKeeper : public QObject {
+ public:
+  explicit SelectionKeeper(QObject* parent) : QObject(parent) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusOut ||
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason)
+      return false;
+    // The same focus change, as a text box keeps its selection for.
+    QFocusEvent popupFocusOut(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(watched, &popupFocusOut);
+    return true;
+  }
+};
+
+}  // namespace
+
+void KeepSelectionForTheMenuBar(QLineEdit& textBox) {
+  const QString kName = QStringLiteral("quarrixSelectionKeeper");
+  if (textBox.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+  auto* keeper = new SelectionKeeper(&textBox);
+  keeper->setObjectName(kName);
+  textBox.installEventFilter(keeper);
 }

@@ -29,3 +29,9 @@ class EditTarget {
 
 // Whether Paste has something to insert.
 bool ClipboardHoldsText();
+
+// A text box gives up its selection when the menu bar takes the focus (Alt,
+// F10), which would leave Cut and Copy in the menu nothing to act on. Once
+// given this, the text box keeps its selection then, as it does for a menu
+// that pops up, and shows it again when the focus comes back.
+void KeepSelectionForTheMenuBar(QLineEdit& textBox);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -131,11 +132,19 @@ void TMainForm::CreateMenus() {
 
   Help1 = NewMenu("Help1", tr("&Help"), tr("Help topics"));
   Help1->addAction(HelpAbout1);
+
+  // F10 opens the first menu, as on most desktops; Qt's menu bar answers
+  // only Alt.
+  auto* openMenuBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  openMenuBar->setObjectName(QStringLiteral("MenuBarKey"));
+  connect(openMenuBar, &QShortcut::activated, this,
+          [this] { MainMenu1->setActiveAction(File1->menuAction()); });
 }
 
 void TMainForm::CreateToolBar() {
-  ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+  ToolBar2 = addToolBar(tr("Main tool bar"));
   ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setAccessibleName(ToolBar2->windowTitle());
   // Docked at the top for good, as the frame's only tool bar.
   ToolBar2->setMovable(false);
   ToolBar2->setFloatable(false);
@@ -258,13 +267,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::WatchWhatEnablesCommands() {
   stateWatch_ = new QObject(this);
-  connect(qApp, &QApplication::focusChanged, stateWatch_, [this](QWidget*, QWidget* now) {
-    WatchSelectionOf(now);
-    UpdateActionStates();
-  });
+  connect(qApp, &QApplication::focusChanged, stateWatch_,
+          [this](QWidget*, QWidget* now) { FocusMoved(now); });
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, stateWatch_,
           [this] { UpdateActionStates(); });
   connect(MdiArea, &QMdiArea::subWindowActivated, stateWatch_, [this] { UpdateActionStates(); });
+}
+
+void TMainForm::FocusMoved(QWidget* now) {
+  // Alt and F10 give the menu bar the focus; the menus it opens take it
+  // from there, and it comes back to the control when they close.
+  if (now && (now == MainMenu1 || qobject_cast<QMenu*>(now))) return;
+  editFocus_ = now;
+  if (auto* textBox = qobject_cast<QLineEdit*>(now)) KeepSelectionForTheMenuBar(*textBox);
+  WatchSelectionOf(now);
+  UpdateActionStates();
 }
 
 void TMainForm::WatchSelectionOf(QWidget* focus) {
@@ -277,7 +294,7 @@ void TMainForm::WatchSelectionOf(QWidget* focus) {
 }
 
 EditTarget TMainForm::CurrentEditTarget() const {
-  return EditTarget::Of(QApplication::focusWidget(), MdiArea->currentSubWindow());
+  return EditTarget::Of(editFocus_, MdiArea->currentSubWindow());
 }
 
 void TMainForm::UpdateActionStates() {

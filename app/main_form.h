@@ -7,6 +7,7 @@
 // window commands.
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
 
 #include "app/image_list.h"
 
@@ -88,6 +89,9 @@ class TMainForm : public QMainWindow {
   // state: open windows, the focused control, its selection, the clipboard.
   void UpdateActionStates();
   EditTarget CurrentEditTarget() const;
+  // Follows the focus, except into the menu bar and the menus: there the
+  // edit commands still act on the control the user left for the menu.
+  void FocusMoved(QWidget* now);
   void WatchSelectionOf(QWidget* focus);
 
   // The Window menu: its commands, then the open windows, the active one
@@ -99,6 +103,9 @@ class TMainForm : public QMainWindow {
   // deleted first, so none of them reaches a frame that is being destroyed.
   QObject* stateWatch_ = nullptr;
   QMetaObject::Connection selectionWatch_;
+  // The control the edit commands act on: the focused one, or the one that
+  // had the focus before the menu bar or a menu took it.
+  QPointer<QWidget> editFocus_;
 };
 
 // The main frame, for the whole run.

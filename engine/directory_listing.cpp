@@ -61,7 +61,7 @@ void ThreadDir::ListDirectory(std::string spec) {
       if (WalkPlan::IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!WalkPlan::IsVisited(SearchRec)) continue;
-        if (QuitRequested) break;
+        if (StopsNow()) break;
         report();
       }
     }

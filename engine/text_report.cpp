@@ -42,7 +42,7 @@ class ReportFileTextSink : public TextSearchSink {
     Write(clNavy, LineKind::FrameEnd, matchLine_);
   }
 
-  bool QuitRequested() override { return worker_.QuitRequested; }
+  bool QuitRequested() override { return worker_.StopsNow(); }
 
  private:
   // A frame's lines of the file stand two tabs in.

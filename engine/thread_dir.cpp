@@ -36,6 +36,11 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
 
 void ThreadDir::RequestStop() { StopRequested = true; }
 
+void ThreadDir::RequestStopNow() {
+  StopRequested = true;
+  StopNowRequested = true;
+}
+
 void ThreadDir::CloseFromWindow() { Close(std::nullopt); }
 
 bool ThreadDir::CloseFromWindow(std::chrono::milliseconds patience) {
@@ -114,6 +119,7 @@ void ThreadDir::BeginSearch() {
   lastFailureShown_.clear();
   FileCount = 0;
   StopRequested = false;
+  StopNowRequested = false;
   Busy = true;
   handOver_.Run([this] {
     OwnerWindow->SetAnimationActive(true);

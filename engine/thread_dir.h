@@ -63,6 +63,10 @@ class ThreadDir {
   // Set by Esc, by a closing window and after a shown failure; cleared by
   // BeginSearch.
   std::atomic<bool> StopRequested{false};
+  // Set by a second Esc of the same run: the text search ends the file it
+  // reads at once, as for a closing window, but the worker stays for the
+  // next run. Cleared by BeginSearch.
+  std::atomic<bool> StopNowRequested{false};
   // Set by the window just before a wake and by BeginSearch; cleared by
   // EndSearch and at the end of the thread body. The window reads it.
   std::atomic<bool> Busy{false};
@@ -95,8 +99,13 @@ class ThreadDir {
   // criteria, sets Busy and wakes the worker. The window empties its pane
   // between its own Busy test and this call.
   bool StartSearch(const SearchCriteria& criteria);
-  // Esc: asks the run under way, if any, to stop.
+  // Esc: asks the run under way, if any, to stop; the file being searched
+  // is still read to its end.
   void RequestStop();
+  // A second Esc: asks the run under way to stop inside its current file.
+  void RequestStopNow();
+  // Whether the run under way has been asked to stop inside its file.
+  bool StopsNow() const { return QuitRequested || StopNowRequested; }
   // The close handshake. Busy: stop and quit requests, wake, then wait for
   // the thread's end while serving this worker's hand-overs. In every case
   // the terminated flag is set and the worker is ended without running again;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/result_pane.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QColor>
@@ -15,19 +16,24 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QTextLine>
 #include <QTimerEvent>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <memory>
 
 #include "engine/exception.h"
 #include "ui/memory_release.h"
 #include "ui/pane_text.h"
+#include "ui/result_pane_accessible.h"
 
 namespace {
 
@@ -64,6 +70,9 @@ QString CaptionAround(const QWidget& widget) {
 }  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
+  static const bool readableByAssistiveTools =
+      (QAccessible::installFactory(ResultPaneAccessibleFactory), true);
+  Q_UNUSED(readableByAssistiveTools);
   setReadOnly(true);
   setUndoRedoEnabled(false);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -77,12 +86,17 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   document()->setDocumentMargin(2);
   // The view lays out lines lazily, so a line that wraps may only be found
   // to take two lines once it is shown, and the scroll range grows after the
-  // view was put at its end. Keep following the end until the user scrolls.
+  // view was put at its end. Keep following the end until the user leaves it.
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-    if (followingEnd_) verticalScrollBar()->setValue(maximum);
+    if (FollowsEnd()) verticalScrollBar()->setValue(maximum);
   });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != verticalScrollBar()->maximum()) followingEnd_ = false;
+  // Every move of the view says whether the user is at the end now: the
+  // wheel, the scroll bar, the keys and the caret all move it through here.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { atEnd_ = value == verticalScrollBar()->maximum(); });
+  // Selecting is reading: new lines must leave the selection in view.
+  connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+    if (textCursor().hasSelection()) atEnd_ = false;
   });
 }
 
@@ -129,7 +143,7 @@ void ResultPane::ClearLines() {
   shownLines_ = 0;
   ++generation_;
   scrollToEndPending_ = false;
-  followingEnd_ = false;
+  atEnd_ = true;
   resultLines_ = 0;
   characters_ = 0;
   GiveFreedMemoryBack();
@@ -193,7 +207,52 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->matches(QKeySequence::SelectAll)) CatchUp();
+  const int caretBefore = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
+  // Ctrl+End, or a caret moved onto the last line's end, brings the user
+  // back to the end, whatever the view made of it. A key that moves nothing
+  // (Ctrl on its way to Ctrl+C) says nothing about where the user is.
+  const QTextCursor caret = textCursor();
+  const bool toTheEnd = event->matches(QKeySequence::MoveToEndOfDocument) ||
+                        (caret.position() != caretBefore && caret.atEnd());
+  if (toTheEnd && !caret.hasSelection()) {
+    atEnd_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  } else if (caret.position() != caretBefore && !ViewAtEnd()) {
+    atEnd_ = false;
+  }
+}
+
+void ResultPane::mousePressEvent(QMouseEvent* event) {
+  // The left button places the caret and selects; the right one opens a
+  // menu, which takes its release.
+  if (event->button() == Qt::LeftButton) mouseHeld_ = true;
+  QPlainTextEdit::mousePressEvent(event);
+}
+
+void ResultPane::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) mouseHeld_ = false;
+  // Lines that came while the button was down did not move the view.
+  if (!ViewAtEnd()) atEnd_ = false;
+}
+
+void ResultPane::wheelEvent(QWheelEvent* event) {
+  QPlainTextEdit::wheelEvent(event);
+  // Scrolling down with the view at the end already moves nothing.
+  if (ViewAtEnd()) atEnd_ = true;
+}
+
+void ResultPane::resizeEvent(QResizeEvent* event) {
+  // A new width wraps the lines anew and moves the view's top line, which is
+  // no move of the user's.
+  const bool follows = FollowsEnd();
+  QPlainTextEdit::resizeEvent(event);
+  if (follows) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+bool ResultPane::ViewAtEnd() const {
+  return verticalScrollBar()->value() == verticalScrollBar()->maximum();
 }
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
@@ -283,6 +342,31 @@ std::optional<ResultLineTargets> ResultPane::TargetsAt(const QPoint& viewportPoi
   return origin ? TargetsOf(*origin) : std::nullopt;
 }
 
+QRect ResultPane::CharacterBox(int offset) const {
+  const QTextBlock block = document()->findBlock(offset);
+  if (!block.isValid() || !block.layout()) return {};
+  const int inBlock = offset - block.position();
+  const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+  if (!line.isValid()) return {};
+  // Each line's layout starts at its own top: the view places the lines.
+  const QPointF lineTop = blockBoundingGeometry(block).translated(contentOffset()).topLeft() +
+                          block.layout()->position() + QPointF(0, line.y());
+  const qreal left = line.cursorToX(inBlock);
+  const bool charOnLine =
+      inBlock < block.length() - 1 && inBlock + 1 <= line.textStart() + line.textLength();
+  const qreal right = charOnLine ? line.cursorToX(inBlock + 1) : left;
+  return QRectF(lineTop.x() + left, lineTop.y(), std::max<qreal>(right - left, 1), line.height())
+      .toAlignedRect();
+}
+
+int ResultPane::OffsetAt(const QPoint& viewportPoint) const {
+  if (!viewport()->rect().contains(viewportPoint)) return -1;
+  const QTextCursor cursor = cursorForPosition(viewportPoint);
+  const QRectF lineRect = blockBoundingGeometry(cursor.block()).translated(contentOffset());
+  if (!lineRect.contains(viewportPoint)) return -1;
+  return cursor.position();
+}
+
 void ResultPane::Open(const QString& path) { urlOpener_(QUrl::fromLocalFile(path)); }
 
 void ResultPane::CatchUpFor(int budgetMs) {
@@ -309,13 +393,13 @@ void ResultPane::CatchUpFor(int budgetMs) {
   }
   if (scrollToEndPending_) {
     scrollToEndPending_ = false;
-    // The caret goes to the end, which gives up any selection; the view then
-    // shows the newest line as its bottom line.
-    QTextCursor caret(document());
-    caret.movePosition(QTextCursor::End);
-    setTextCursor(caret);
-    followingEnd_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // The caret stays where the user put it: at the end, where a run starts
+    // it, each new line carries it along.
+    if (FollowsEnd()) {
+      verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else if (!ViewAtEnd()) {
+      atEnd_ = false;
+    }
   }
 }
 

@@ -50,9 +50,14 @@ class ResultPane : public QPlainTextEdit {
   // always taken.
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                   quarrix::LineKind kind, const quarrix::LineOrigin& origin = {});
-  // Brings the newest line back into view at the next catch-up, whatever
-  // the user scrolled to: its last display line becomes the bottom line.
+  // Brings the newest line into view at the next catch-up (its last display
+  // line becomes the bottom line) while the user is at the end. Once the
+  // user leaves the end (scrolls, moves the caret out of view, selects),
+  // new lines go in below without moving the view, until the user comes
+  // back to the last line (Ctrl+End, or scrolling down to it).
   void RequestScrollToEnd() { scrollToEndPending_ = true; }
+  // Whether new lines keep the view at the end.
+  bool FollowsEnd() const { return atEnd_ && !mouseHeld_; }
   // Shows every queued line now.
   void CatchUp();
   // Empties the pane, queued lines included, and gives their memory back.
@@ -72,6 +77,13 @@ class ResultPane : public QPlainTextEdit {
   void copy();
   void selectAll();
 
+  // Where the character at offset stands in the viewport, on its own line;
+  // a null box for an offset past the text. For assistive tools.
+  QRect CharacterBox(int offset) const;
+  // The offset of the character at a point of the viewport; -1 outside the
+  // lines.
+  int OffsetAt(const QPoint& viewportPoint) const;
+
   // What a double-click and Open hand to the desktop; tests look instead.
   void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
   // The context menu for the line at a point of the viewport: Copy and
@@ -81,6 +93,10 @@ class ResultPane : public QPlainTextEdit {
  protected:
   void timerEvent(QTimerEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -109,9 +125,14 @@ class ResultPane : public QPlainTextEdit {
   UrlOpener urlOpener_ = OpenWithDesktop;
   QBasicTimer catchUpTimer_;
   bool scrollToEndPending_ = false;
-  // The view was last put at the end by an append, and the user has not
-  // scrolled since.
-  bool followingEnd_ = false;
+  // The user is at the end: the view was at its last line when the user
+  // last moved it, and nothing has been selected since.
+  bool atEnd_ = true;
+  // A mouse button is down in the view: the user is placing the caret or
+  // selecting, and the text must not move under the pointer.
+  bool mouseHeld_ = false;
+  // The view's value is at its maximum.
+  bool ViewAtEnd() const;
   qsizetype resultLines_ = 0;
   qsizetype characters_ = 0;
   ResultPaneCapacity capacity_ = kResultPaneCapacity;

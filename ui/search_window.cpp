@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search_window.h"
 
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -66,6 +66,7 @@ void Tfrm_dax::SpeedButtonSearchClick() {
   if (SearchThread->Busy) return;
   RichEditSearch->setFocus();
   RichEditSearch->ClearLines();
+  stopAsked_ = false;
   quarrix::SearchCriteria criteria;
   try {
     criteria = CriteriaFromControls();
@@ -98,7 +99,17 @@ void Tfrm_dax::EditSearchKeyDown(int Key) {
 }
 
 void Tfrm_dax::FormKeyDown(int Key) {
-  if (Key == Qt::Key_Escape) SearchThread->RequestStop();
+  if (Key != Qt::Key_Escape) return;
+  if (stopAsked_ && SearchThread->Busy) {
+    SearchThread->RequestStopNow();
+    return;
+  }
+  SearchThread->RequestStop();
+  if (!SearchThread->Busy) return;
+  stopAsked_ = true;
+  // The current file is still searched to its end, which on a large file
+  // takes a while: say how not to wait. The run's end empties the text.
+  StatusBar1->showMessage(tr("Stopping after this file. Press Esc again to stop at once."));
 }
 
 void Tfrm_dax::FormResize() {
@@ -174,8 +185,20 @@ void Tfrm_dax::resizeEvent(QResizeEvent* event) {
 bool Tfrm_dax::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    FormKeyDown(key);
+    if (FirstSightOf(watched, event)) FormKeyDown(key);
     if (watched == EditSearch || watched == EditTextSearch) EditSearchKeyDown(key);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool Tfrm_dax::FirstSightOf(QObject* watched, QEvent* event) {
+  // A key press that its control leaves unused goes on to the control's
+  // parent, and so on up, as the same event. A new event may reuse the
+  // address, but it starts at the focused control, never above the last.
+  auto* control = qobject_cast<QWidget*>(watched);
+  const bool passedUp = event == lastKey_ && control && lastKeyControl_ &&
+                        control != lastKeyControl_ && control->isAncestorOf(lastKeyControl_);
+  lastKey_ = event;
+  lastKeyControl_ = control;
+  return !passedUp;
 }

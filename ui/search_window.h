@@ -6,6 +6,8 @@
 // pane and the status bar through the window's port, on this window's thread.
 #include <QWidget>
 
+#include <QPointer>
+
 #include <memory>
 
 #include "engine/search_criteria.h"
@@ -46,6 +48,8 @@ class Tfrm_dax : public QWidget {
   void SpeedButtonDirClick();
   // Key is Qt's key code; modifiers are not looked at.
   void EditSearchKeyDown(int Key);
+  // Esc asks the run to stop after its current file; a second Esc in the
+  // same run stops it inside the file.
   void FormKeyDown(int Key);
   void FormResize();
   void FormClose();
@@ -103,6 +107,9 @@ class Tfrm_dax : public QWidget {
   void NameControlsForAssistiveTools();
   void SetTabOrder();
   void PreviewKeysOfEveryControl();
+  // Whether the key event reaches the filter for the first time: it comes
+  // by again for each control it passes on its way up to the window.
+  bool FirstSightOf(QObject* watched, QEvent* event);
   // Places the aligned controls (top, right, fill, bottom) for the current size.
   void AlignControls();
   quarrix::SearchCriteria CriteriaFromControls() const;
@@ -117,6 +124,11 @@ class Tfrm_dax : public QWidget {
   std::unique_ptr<SearchWindowPort> port_;
   std::unique_ptr<quarrix::ThreadDir> ownedSearchThread_;
   HandOverPump* pump_ = nullptr;
+  // Esc has asked the run started last to stop.
+  bool stopAsked_ = false;
+  // The key event seen last, and the control it was seen at.
+  const QEvent* lastKey_ = nullptr;
+  QPointer<QWidget> lastKeyControl_;
   // The close handshake: under way (a dialog it shows may run the event
   // loop, which must not start a second one), and done.
   bool closing_ = false;

@@ -208,6 +208,10 @@
         <source>Search Window </source>
         <translation>Suchfenster </translation>
     </message>
+    <message>
+        <source>Main tool bar</source>
+        <translation>Hauptwerkzeugleiste</translation>
+    </message>
 </context>
 <context>
     <name>Tfrm_dax</name>
@@ -225,7 +229,7 @@
     </message>
     <message>
         <source>&amp;Dir..</source>
-        <translation>Pfa&amp;d..</translation>
+        <translation>&amp;Pfad..</translation>
     </message>
     <message>
         <source>Enter specific text to search for</source>
@@ -254,6 +258,10 @@
     <message>
         <source>End Time</source>
         <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Stopping after this file. Press Esc again to stop at once.</source>
+        <translation>Suche endet nach dieser Datei. Esc erneut drücken, um sofort anzuhalten.</translation>
     </message>
 </context>
 </TS>

@@ -272,6 +272,48 @@ class TestMainForm : public QObject {
     QCOMPARE(frame.EditPaste1->isEnabled(), paste);
   }
 
+  // Alt and F10 give the menu bar the focus, and its menus take it from
+  // there; the edit commands still act on the control the user left.
+  void editCommandsActOnTheControlLeftForTheMenu() {
+    RunningFrame running;
+    TMainForm& frame = running.Frame;
+    Tfrm_dax* window = running.OpenWindow();
+    window->EditSearch->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window->EditSearch);
+    window->EditSearch->setText(QStringLiteral("*.log"));
+    window->EditSearch->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("/var/*.txt"));
+
+    frame.MainMenu1->setFocus(Qt::MenuBarFocusReason);
+
+    QTRY_COMPARE(QApplication::focusWidget(), frame.MainMenu1);
+    for (QAction* command : {frame.EditCut1, frame.EditCopy1, frame.EditPaste1})
+      QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
+    frame.EditCopy1->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("*.log"));
+    QApplication::clipboard()->setText(QStringLiteral("/var/*.txt"));
+    frame.EditPaste1->trigger();
+    QCOMPARE(window->EditSearch->text(), QStringLiteral("/var/*.txt"));
+
+    // A control that offers nothing to edit still disables them.
+    window->cb_subdir->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window->cb_subdir);
+    frame.MainMenu1->setFocus(Qt::MenuBarFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), frame.MainMenu1);
+    QVERIFY(!frame.EditPaste1->isEnabled());
+  }
+
+  void f10OpensTheFirstMenu() {
+    RunningFrame running;
+    Tfrm_dax* window = running.OpenWindow();
+    window->EditTextSearch->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window->EditTextSearch);
+    QTest::keyClick(window->EditTextSearch, Qt::Key_F10);
+    QTRY_VERIFY(running.Frame.File1->isVisible());
+    QCOMPARE(running.Frame.MainMenu1->activeAction(), running.Frame.File1->menuAction());
+    running.Frame.File1->close();
+  }
+
   // The pane is read-only: Cut copies its selection and takes nothing out,
   // Paste puts nothing in.
   void copyAndCutTakeThePaneSelectionAndLeaveThePaneAlone() {

@@ -229,11 +229,8 @@ class ResultLine(Scenario):
 
     def test_a_line_shows_its_path_and_number_in_a_tooltip(self):
         pane, match = self.search_and_point_at_the_match()
-        # The bus places the pane's characters within their own line only,
-        # so the menu, which opens at the middle of the caret's line, shows
-        # where the line is.
-        x, y, _, _ = self.q.extents(self.open_menu(pane, match).parent)
-        self.q.keys("Escape")
+        x, top, _, height = pane.queryText().getCharacterExtents(match, pyatspi.DESKTOP_COORDS)
+        y = top + height // 2
         # The tooltip comes once the mouse rests: move there, then a pixel on.
         self.q.xdotool("mousemove", str(x + 20), str(y))
         self.q.xdotool("mousemove", str(x + 21), str(y))
@@ -354,6 +351,171 @@ class ProgramEnd(Scenario):
         self.q.keys("alt+F4")
         self.assertEqual(self.q.exit_code(120), 0, self.q.output())
         self.assertNotIn("QThread", self.q.output())
+
+
+class EditMenu(Scenario):
+    """Cut, Copy and Paste from the Edit menu act on the text box the user
+    left for the menu, however the menu opens."""
+
+    def select_the_file_specification(self):
+        window = self.q.new_window()
+        spec_box = self.q.control(window, "text",
+                                  "Enter the file specification for the files to search")
+        self.q.focus(spec_box)
+        self.q.keys("End", "shift+Home")
+        self.q.set_clipboard("/var/log/*.log")
+        return spec_box
+
+    def menu(self, title):
+        """The popup menu under a title of the menu bar."""
+        return self.q.find(self.q.frame, "menu item", title)[0]
+
+    def assert_edit_commands_enabled(self):
+        menu = self.menu("Edit")
+        wait_for(lambda: [(item.name, item.getState().contains(pyatspi.STATE_ENABLED))
+                          for item in menu] == [("Cut", True), ("Copy", True), ("Paste", True)]
+                 and menu.getState().contains(pyatspi.STATE_SHOWING), 10,
+                 "the Edit menu open with Cut, Copy and Paste enabled")
+        return menu
+
+    def test_opened_with_the_mouse_copy(self):
+        self.select_the_file_specification()
+        x, y, width, height = self.q.extents(self.q.find(self.q.frame, "menu item", "Edit"))
+        self.q.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        menu = self.assert_edit_commands_enabled()
+        self.q.screenshot("edit-menu-by-mouse")
+        x, y, width, height = self.q.extents(next(item for item in menu if item.name == "Copy"))
+        self.q.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        wait_for(lambda: self.q.clipboard() == "*.*", 20, "Copy of the selected specification")
+
+    def test_opened_with_alt_e_paste(self):
+        spec_box = self.select_the_file_specification()
+        self.q.keys("alt+e")
+        self.assert_edit_commands_enabled()
+        self.q.screenshot("edit-menu-by-alt-e")
+        self.q.keys("p")
+        wait_for(lambda: self.q.text_of(spec_box) == "/var/log/*.log", 20,
+                 "Paste over the selected specification")
+
+    def test_opened_with_f10_cut(self):
+        spec_box = self.select_the_file_specification()
+        self.q.keys("F10")
+        wait_for(lambda: self.menu("File").getState().contains(pyatspi.STATE_SHOWING), 10,
+                 "F10 to open the File menu")
+        self.q.keys("Right")
+        self.assert_edit_commands_enabled()
+        self.q.screenshot("edit-menu-by-f10")
+        self.q.keys("t")
+        wait_for(lambda: self.q.clipboard() == "*.*" and self.q.text_of(spec_box) == "", 20,
+                 "Cut of the selected specification")
+
+
+class GermanKeys(Scenario):
+    extra_env = {"LANGUAGE": "de"}
+
+    def test_alt_p_opens_the_folder_picker_and_alt_d_the_file_menu(self):
+        self.q.keys("ctrl+n")
+        window = self.q.search_window("Suchfenster 1")
+        self.q.focus(self.q.control(window, "text", "Zu suchenden Text eingeben"))
+        self.q.keys("alt+p")
+        picker = wait_for(lambda: self.q.x_window("^Ordner auswählen$"), 20, "the folder picker")
+        wait_for(lambda: self.q.is_viewable(picker), 20, "the folder picker on screen")
+        self.q.screenshot("german-folder-picker-by-alt-p")
+        self.q.keys("Escape")
+        wait_for(lambda: not self.q.x_window("^Ordner auswählen$")
+                 or not self.q.is_viewable(picker), 20, "Esc to close the folder picker")
+        self.q.keys("alt+d")
+        wait_for(lambda: self.q.find(self.q.frame, "menu item", "Datei")[0].getState().contains(
+            pyatspi.STATE_SHOWING), 10, "Alt+D to open the Datei menu")
+        self.q.screenshot("german-datei-by-alt-d")
+        self.q.keys("Escape")
+
+
+class SecondEsc(Scenario):
+    # Frames enough to stream for several seconds, under the pane's capacity.
+    LINES = 600000
+
+    def big_file(self):
+        path = os.path.join(self.tree, "big.log")
+        with open(path, "w") as f:
+            for n in range(1, self.LINES + 1):
+                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
+        return path
+
+    def test_the_second_esc_stops_inside_the_file(self):
+        self.big_file()
+        window = self.q.new_window()
+        self.q.start_search(window, self.tree + "/*.log", "needle")
+        self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first frames")
+        self.q.keys("Escape")
+        self.q.screenshot("second-esc-offered")
+        self.q.keys("Escape")
+        pressed = time.monotonic()
+        lines = self.q.wait_until_found(window, timeout=60)
+        print("\n  the summary came %.2f s after the second Esc" % (time.monotonic() - pressed))
+        self.q.screenshot("second-esc-stopped")
+        self.assertEqual(lines[-2], "Process halted by user")
+        self.assertEqual(lines[-1], "Found 1 file(s)")
+        self.assertEqual(lines[-3], "\t--- END")
+        self.assertNotIn("\t\tneedle %d" % self.LINES, lines)
+
+
+class FollowTheEnd(Scenario):
+    def line_at(self, pane, x, y):
+        text = pane.queryText()
+        offset = text.getOffsetAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+        return text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+
+    def test_reading_back_while_lines_stream(self):
+        window = self.q.new_window()
+        self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+        self.q.wait_for_lines(window, lambda lines: len(lines) > 2000, 60, "lines to scroll")
+        pane = self.q.control(window, "text", "Result pane")
+        x, y, width, height = self.q.extents(pane)
+        self.q.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+        for _ in range(3):
+            self.q.xdotool("click", "--repeat", "5", "4")  # the wheel, up
+        time.sleep(0.5)
+        top = self.line_at(pane, x + 10, y + 10)
+        count = len(self.q.pane_lines(window))
+        wait_for(lambda: len(self.q.pane_lines(window)) > count + 500, 60, "more lines")
+        self.q.screenshot("reading-back-while-streaming")
+        self.assertEqual(self.line_at(pane, x + 10, y + 10), top, "the view moved")
+
+        # Ctrl+End: back at the end, which the view follows to the last line.
+        self.q.focus(pane)
+        self.q.keys("ctrl+End")
+        lines = self.q.wait_until_found(window, timeout=600)
+        time.sleep(0.5)
+        self.q.screenshot("followed-to-the-end")
+        self.assertEqual(self.line_at(pane, x + 10, y + height - 12).rstrip("\n"), lines[-1])
+
+
+class Accessibility(Scenario):
+    def test_tool_bar_name_and_each_line_in_its_own_place(self):
+        self.assertIsNotNone(self.q.find(self.q.frame, "tool bar", "Main tool bar"))
+        window = self.q.new_window()
+        lines = self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        px, py, pwidth, pheight = self.q.extents(pane)
+        text = pane.queryText()
+        whole = self.q.text_of(pane)
+        tops = []
+        offset = 0
+        for line in lines:
+            box = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+            self.assertTrue(px <= box[0] < px + pwidth and py <= box[1] < py + pheight,
+                            "%r at %s, outside the pane %s" % (line, box, (px, py, pwidth, pheight)))
+            tops.append(box[1])
+            # Back from the place to the line.
+            self.assertEqual(text.getOffsetAtPoint(box[0] + 1, box[1] + box[3] // 2,
+                                                   pyatspi.DESKTOP_COORDS), offset, line)
+            offset += len(line) + 1
+        self.assertEqual(tops, sorted(set(tops)), "every line lower than the one before")
+        match = whole.index("back up the laptop")
+        self.assertEqual(text.getTextAtOffset(match, pyatspi.TEXT_BOUNDARY_LINE_START)[0],
+                         "\t\tback up the laptop\n")
+        self.q.screenshot("accessible-lines")
 
 
 def _stop_on_time_limit(signum, frame):

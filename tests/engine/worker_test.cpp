@@ -336,6 +336,66 @@ TEST(Worker, CloseDuringARunWritesTheSummaryThenEndsTheThread) {
   EXPECT_TRUE(run->Worker.IsIdle());
 }
 
+// A long file whose frames keep the worker in it for a while: a match every
+// hundred lines, the last on the file's last line.
+std::string LongFileWithMatches(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i)
+    text.append(i % 100 == 0 || i == lines ? "needle " : "hay ").append(std::to_string(i)) += '\n';
+  return text;
+}
+
+// Esc once lets the current file be searched to its end; a second Esc in the
+// same run stops inside the file, after the frame being written, and the run
+// ends at once with its summary.
+TEST(Worker, SecondEscStopsInsideTheFile) {
+  constexpr int kLines = 1'500'000;
+  TempTree tree;
+  tree.AddFile("big/log.txt", LongFileWithMatches(kLines));
+  const std::string lastMatch = "\t\tneedle " + std::to_string(kLines);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "Esc twice" : "Esc once");
+    RecordedWorker run;
+    std::chrono::steady_clock::time_point handedOver;
+    std::chrono::steady_clock::time_point summary;
+    int frameEnds = 0;
+    run.Port.OnLine = [&](const RecordedLine& line) {
+      if (line.Text.rfind("Found ", 0) == 0) summary = std::chrono::steady_clock::now();
+      if (line.Kind != LineKind::FrameEnd || ++frameEnds != 3) return;
+      run.Worker.RequestStop();
+      if (second) run.Worker.RequestStopNow();
+      handedOver = std::chrono::steady_clock::now();
+    };
+    run.Run(Criteria(tree.Path("big/*.txt"), "needle", false));
+
+    const Lines texts = run.Port.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 2], "Process halted by user");
+    EXPECT_EQ(texts.back(), "Found 1 file(s)");
+    // Every frame written is whole: the last line before the summary ends one.
+    EXPECT_EQ(texts[texts.size() - 3], "\t--- END");
+    const bool readToTheEnd = std::find(texts.begin(), texts.end(), lastMatch) != texts.end();
+    EXPECT_EQ(readToTheEnd, !second);
+    if (second) {
+      EXPECT_EQ(frameEnds, 3);
+      EXPECT_LT(summary - handedOver, std::chrono::milliseconds(200));
+    }
+  }
+}
+
+// The second Esc of one run does not reach into the next.
+TEST(Worker, StopNowIsForgottenByTheNextRun) {
+  TempTree tree;
+  tree.AddFile("n/a.txt", LongFileWithMatches(1000));
+  RecordedWorker run;
+  run.Worker.RequestStopNow();
+  run.Run(Criteria(tree.Path("n/*.txt"), "needle", false));
+  const Lines texts = run.Port.Texts();
+  EXPECT_EQ(texts.back(), "Found 1 file(s)");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\t\tneedle 1000"), texts.end());
+  EXPECT_FALSE(run.Worker.StopNowRequested);
+}
+
 TEST(Worker, CloseBetweenWakeAndRunWaitsForTheRunToEnd) {
   TempTree tree;
   AddManyFiles(tree, "q", 20, 20);

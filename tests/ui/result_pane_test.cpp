@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the result pane shows: names and lines byte for byte, colours and
-// sizes, the view kept at the newest line, a full pane, and an error shown in
-// the middle of a run, and a page that stays light in a dark theme.
+// sizes, the view kept at the newest line while the user is there, a full
+// pane, an error shown in the middle of a run, and a page that stays light
+// in a dark theme.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -35,7 +36,8 @@ class ResultPaneTest : public QObject {
   void NamesShownAsTheFileSystemHasThem();
   void Latin1LineShownByteByByte();
   void ColoursAndSizesReachTheView();
-  void NewestLineStaysAtTheBottomOfTheView();
+  void ViewFollowsTheEndOnlyWhileTheUserIsThere();
+  void UntouchedRunEndsAtTheEnd();
   void CopyAndSelectAllSeeEveryLine_data();
   void CopyAndSelectAllSeeEveryLine();
   void FullPaneRefusesResultsButTakesSummaries_data();
@@ -121,27 +123,70 @@ void ResultPaneTest::ColoursAndSizesReachTheView() {
   }
 }
 
-void ResultPaneTest::NewestLineStaysAtTheBottomOfTheView() {
+namespace {
+
+// The newest line is the bottom line of the view.
+bool NewestLineAtTheBottom(ResultPane& pane) {
+  QTextCursor end(pane.document());
+  end.movePosition(QTextCursor::End);
+  const QRect newest = pane.cursorRect(end);
+  const int viewHeight = pane.viewport()->height();
+  return newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height();
+}
+
+}  // namespace
+
+void ResultPaneTest::ViewFollowsTheEndOnlyWhileTheUserIsThere() {
   quarrix::TempTree tree;
   const QString spec = AddLongRunTree(tree);
   auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  QScrollBar* scroll = pane.verticalScrollBar();
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitForLines(*window, 200));
-  // The user scrolls up during the run; the next lines bring the view back.
-  window->RichEditSearch->CatchUp();
-  QScrollBar* scroll = window->RichEditSearch->verticalScrollBar();
+  pane.CatchUp();
   QVERIFY(scroll->maximum() > 0);
-  scroll->setValue(0);
-  QVERIFY(WaitUntilIdle(*window));
-
   QCOMPARE(scroll->value(), scroll->maximum());
-  QTextCursor end(window->RichEditSearch->document());
+
+  // The user scrolls up to read: new lines go in below, the view stays.
+  scroll->setValue(10);
+  QVERIFY(WaitForLines(*window, pane.LineCount() + 2000));
+  pane.CatchUp();
+  QCOMPARE(scroll->value(), 10);
+  QVERIFY(scroll->maximum() > 10);
+  // The user selects a line there; it stays selected and in view, and Copy
+  // takes it while lines keep coming.
+  const QTextBlock read = pane.document()->findBlockByNumber(12);
+  QTextCursor selection(read);
+  selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  pane.setTextCursor(selection);
+  QVERIFY(WaitForLines(*window, pane.LineCount() + 2000));
+  pane.copy();
+  QCOMPARE(QApplication::clipboard()->text(), read.text());
+  QCOMPARE(scroll->value(), 10);
+
+  // Ctrl+End brings the user back to the end, which the view follows again.
+  QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+  QVERIFY(WaitUntilIdle(*window));
+  QCOMPARE(scroll->value(), scroll->maximum());
+  QVERIFY(NewestLineAtTheBottom(pane));
+  QCOMPARE(PaneLines(*window).last().left(6), QStringLiteral("Found "));
+}
+
+// A run the user leaves alone ends as it began: at the end, the caret on the
+// last line.
+void ResultPaneTest::UntouchedRunEndsAtTheEnd() {
+  quarrix::TempTree tree;
+  const QString spec = AddLongRunTree(tree);
+  auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  ClickSearch(*window, spec, {}, true);
+  QVERIFY(WaitUntilIdle(*window));
+  QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
+  QTextCursor end(pane.document());
   end.movePosition(QTextCursor::End);
-  QCOMPARE(window->RichEditSearch->textCursor().position(), end.position());
-  const QRect newest = window->RichEditSearch->cursorRect(end);
-  const int viewHeight = window->RichEditSearch->viewport()->height();
-  QVERIFY2(newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height(),
-           qPrintable(QString("line bottom %1 in a view %2 high").arg(newest.bottom()).arg(viewHeight)));
+  QCOMPARE(pane.textCursor().position(), end.position());
+  QVERIFY(NewestLineAtTheBottom(pane));
 }
 
 void ResultPaneTest::CopyAndSelectAllSeeEveryLine_data() {

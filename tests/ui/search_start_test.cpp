@@ -192,7 +192,15 @@ void SearchStartTest::EscStopsFromEveryControl() {
   target->setFocus();
   QTest::keyClick(target, Qt::Key_Escape);
   QVERIFY(window->SearchThread->StopRequested);
+  // One press, however many controls it passes on its way up, is one Esc;
+  // the status bar offers the second.
+  QVERIFY(!window->SearchThread->StopNowRequested);
+  QCOMPARE(window->StatusBar1->currentMessage(),
+           "Stopping after this file. Press Esc again to stop at once.");
+  QTest::keyClick(target, Qt::Key_Escape);
+  QVERIFY(window->SearchThread->StopNowRequested);
   QVERIFY(WaitUntilIdle(*window));
+  QCOMPARE(window->StatusBar1->currentMessage(), QString());
   const QStringList lines = PaneLines(*window);
   QCOMPARE(lines.at(lines.size() - 2), kHalted);
   QVERIFY(lines.last() != QString("Found %1 file(s)").arg(kLongRunFiles));
