@@ -32,7 +32,7 @@
 
 #include "engine/exception.h"
 #include "ui/memory_release.h"
-#include "ui/pane_text.h"
+#include "ui/result_pane_text.h"
 #include "ui/result_pane_accessible.h"
 
 namespace {

@@ -27,10 +27,10 @@
 
 #include "engine/text_attributes.h"
 #include "engine/window_port.h"
-#include "ui/line_origins.h"
-#include "ui/pane_line_store.h"
-#include "ui/pane_selection.h"
-#include "ui/result_line_targets.h"
+#include "ui/result_pane_line_origins.h"
+#include "ui/result_pane_line_store.h"
+#include "ui/result_pane_selection.h"
+#include "ui/result_pane_line_targets.h"
 #include "ui/result_pane_capacity.h"
 
 class QMenu;

@@ -6,7 +6,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
-#include "ui/pane_text.h"
+#include "ui/result_pane_text.h"
 #include "ui/result_pane.h"
 
 SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,

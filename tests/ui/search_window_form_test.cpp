@@ -19,7 +19,7 @@
 #include "tests/ui/window_test_support.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
-#include "ui/pane_text.h"
+#include "ui/result_pane_text.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
 #include "ui/search_window_placement.h"

@@ -152,4 +152,4 @@ class PaneCopyTest : public QObject {
 };
 
 QTEST_MAIN(PaneCopyTest)
-#include "pane_copy_test.moc"
+#include "result_pane_copy_test.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/pane_line_store.h"
+#include "ui/result_pane_line_store.h"
 
 #include <algorithm>
 #include <cstring>

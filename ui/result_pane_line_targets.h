@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/line_origins.h"
+#include "ui/result_pane_line_origins.h"
 
 struct ResultLineTargets {
   // The file's or folder's absolute path: what Open and a double-click

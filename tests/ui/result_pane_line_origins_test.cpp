@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/line_origins.h"
-#include "ui/pane_line_store.h"
+#include "ui/result_pane_line_origins.h"
+#include "ui/result_pane_line_store.h"
 
 using quarrix::LineKind;
 using quarrix::LineOrigin;
@@ -149,4 +149,4 @@ void LineOriginsTest::GivesBackWhatWasAppended() {
 }
 
 QTEST_MAIN(LineOriginsTest)
-#include "line_origins_test.moc"
+#include "result_pane_line_origins_test.moc"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/pane_selection.h"
+#include "ui/result_pane_selection.h"
 
-#include "ui/pane_line_store.h"
-#include "ui/pane_text.h"
+#include "ui/result_pane_line_store.h"
+#include "ui/result_pane_text.h"
 
 namespace {
 

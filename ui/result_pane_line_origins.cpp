@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/line_origins.h"
+#include "ui/result_pane_line_origins.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/result_line_targets.h"
+#include "ui/result_pane_line_targets.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

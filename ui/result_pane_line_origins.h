@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/window_port.h"
-#include "ui/pane_line_store.h"
+#include "ui/result_pane_line_store.h"
 
 class LineOrigins {
  public:

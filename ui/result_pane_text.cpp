@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/pane_text.h"
+#include "ui/result_pane_text.h"
 
 #include <QByteArrayView>
 #include <QChar>
