@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/date_time.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,20 @@
 #include "engine/exception.h"
 
 namespace quarrix {
+
+FileTimeFields LocalTimeFields(std::time_t seconds) {
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return {};  // left invalid: conversion reports it
+  FileTimeFields fields;
+  fields.Year = local.tm_year + 1900;
+  fields.Month = local.tm_mon + 1;
+  fields.Day = local.tm_mday;
+  fields.Hour = local.tm_hour;
+  fields.Minute = local.tm_min;
+  // Two-second resolution; a leap second (60) stays within the minute.
+  fields.Second = std::min(local.tm_sec, 59) & ~1;
+  return fields;
+}
 
 namespace {
 

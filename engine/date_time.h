@@ -3,6 +3,7 @@
 // TDateTime: days since 30 December 1899, the fraction the time of day.
 // Every TDateTime (picker values and file times alike) is built by
 // EncodeDateTime, so that a file time equal to a bound compares equal.
+#include <ctime>
 #include <string>
 
 #include "engine/walk/search_rec.h"
@@ -14,6 +15,11 @@ using TDateTime = double;
 // Throws Exception when a field is out of range: month not 1..12, day 0 or
 // past the month's end, hour > 23, minute > 59, second > 59.
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second);
+
+// A file's time (seconds since the epoch, as a status call gives it) as
+// local-time fields at two-second steps; all zero, which no conversion
+// takes, when the C library cannot convert it.
+FileTimeFields LocalTimeFields(std::time_t seconds);
 
 // The entry's modification time; throws Exception on an invalid field.
 TDateTime FileTimeToDateTime(const FileTimeFields& time);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/date_time.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/text/text_search.h"
 #include "engine/thread_dir.h"
@@ -16,15 +18,17 @@ namespace quarrix {
 
 class ReportFileTextSink : public TextSearchSink {
  public:
-  ReportFileTextSink(ThreadDir& worker, const std::string& fullPath)
-      : worker_(worker), fullPath_(fullPath) {}
+  ReportFileTextSink(ThreadDir& worker, const std::string& fullPath, time_t modified)
+      : worker_(worker), fullPath_(fullPath), modified_(modified) {}
 
   void FrameBegin(std::uint64_t matchLine) override {
     if (!origin_.Path) {
       // The file line comes before the file's first frame; the file's path
       // is made once, for every line about the file to share.
       origin_.Path = std::make_shared<const std::string>(fullPath_);
-      worker_.WriteFileLine(origin_);
+      LineOrigin fileLine = origin_;
+      fileLine.Modified = LocalTimeFields(modified_);
+      worker_.WriteFileLine(std::move(fileLine));
     }
     matchLine_ = matchLine;
     worker_.OutLine.assign("\t--- BEGIN Line ").append(std::to_string(matchLine));
@@ -58,6 +62,7 @@ class ReportFileTextSink : public TextSearchSink {
 
   ThreadDir& worker_;
   const std::string& fullPath_;
+  time_t modified_;  // as the open found it: a link's target's
   LineOrigin origin_;
   std::uint64_t matchLine_ = 0;
 };
@@ -79,7 +84,7 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   }
   if (plan_->IsExcludedFile(file.Identity())) return passOver();
   SearchRec.Size = static_cast<std::int64_t>(file.Size());
-  ReportFileTextSink sink(*this, fullPath);
+  ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
   textSearch_->SearchSource(file, sink);
 }
 

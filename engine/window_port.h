@@ -85,10 +85,10 @@ struct LineOrigin {
   // For file lines, the entry's size in bytes, as the line shows it; 0 on
   // other lines.
   std::int64_t Size = 0;
-  // For a listing's file lines, the entry's modification time as the listing
-  // takes it: a link's target's, or the link's own when it dangles, in local
-  // time at two-second steps. Nothing on a text search's file line (the
-  // search never reads the time) and on other lines.
+  // For file lines, the entry's modification time: a link's target's, or
+  // (in a listing) the link's own when it dangles, in local time at
+  // two-second steps; a text search takes it from the file it opened.
+  // Nothing on other lines.
   std::optional<FileTimeFields> Modified = std::nullopt;
   // For file lines that show Modified (a listing within a date range), where
   // it starts in the text, after ", Date "; kNowhere otherwise.

@@ -89,6 +89,7 @@ bool FileByteSource::Open(int folder, const std::string& name) {
   fd_ = fd;
   identity_ = {status.st_dev, status.st_ino};
   size_ = static_cast<std::uint64_t>(status.st_size);
+  modified_ = status.st_mtime;
   delivered_ = 0;
   atEnd_ = false;
   return true;

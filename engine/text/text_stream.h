@@ -59,6 +59,7 @@ class FileByteSource : public ByteSource {
   // Of the file open, as the open found it.
   FileIdentity Identity() const { return identity_; }
   std::uint64_t Size() const { return size_; }
+  time_t ModifiedSeconds() const { return modified_; }
   void Close();
   // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
@@ -68,6 +69,7 @@ class FileByteSource : public ByteSource {
   int openError_ = 0;
   FileIdentity identity_;
   std::uint64_t size_ = 0;       // as fstat saw it at the open
+  time_t modified_ = 0;          // likewise
   std::uint64_t delivered_ = 0;  // bytes read so far
   bool atEnd_ = false;
 };

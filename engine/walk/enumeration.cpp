@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/date_time.h"
 #include "engine/walk/attributes.h"
 #include "engine/walk/wildcard_mask.h"
 
@@ -56,20 +57,6 @@ std::optional<int> KindAttributesFromEntryType(unsigned char type) {
     case DT_SOCK: return faSysFile;
     default: return std::nullopt;
   }
-}
-
-FileTimeFields LocalTimeFields(time_t seconds) {
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return {};  // left invalid: conversion reports it
-  FileTimeFields fields;
-  fields.Year = local.tm_year + 1900;
-  fields.Month = local.tm_mon + 1;
-  fields.Day = local.tm_mday;
-  fields.Hour = local.tm_hour;
-  fields.Minute = local.tm_min;
-  // Two-second resolution; a leap second (60) stays within the minute.
-  fields.Second = std::min(local.tm_sec, 59) & ~1;
-  return fields;
 }
 
 struct EntryFacts {

@@ -199,8 +199,10 @@ TEST(Worker, EveryLineCarriesTheFactsItsTextShows) {
     if (line.Kind == LineKind::FileLine) {
       const std::string name = origin.Path->substr(origin.Path->rfind('/') + 1);
       EXPECT_EQ(line.Text.substr(origin.NameAt, name.size()), name);
-      EXPECT_EQ(origin.Size, expectedEntry(name).first);
-      EXPECT_FALSE(origin.Modified.has_value()) << "a text search reads no time";
+      const auto [size, modified] = expectedEntry(name);
+      EXPECT_EQ(origin.Size, size);
+      ASSERT_TRUE(origin.Modified.has_value()) << "the opened file's time";
+      EXPECT_TRUE(sameFields(*origin.Modified, localFields(modified)));
       EXPECT_EQ(origin.DateAt, LineOrigin::kNowhere);
     } else if (line.Kind == LineKind::MatchLine || line.Kind == LineKind::ContextLine) {
       ASSERT_LE(origin.LineTextAt, line.Text.size());
