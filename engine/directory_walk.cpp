@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "engine/exception.h"
+#include "engine/path_parts.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
-#include "engine/path_parts.h"
 #include "engine/thread_dir.h"
 #include "engine/unique_fd.h"
 

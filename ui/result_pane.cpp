@@ -32,8 +32,8 @@
 
 #include "engine/exception.h"
 #include "ui/memory_release.h"
-#include "ui/result_pane_text.h"
 #include "ui/result_pane_accessible.h"
+#include "ui/result_pane_text.h"
 
 namespace {
 
@@ -291,10 +291,12 @@ std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {
     connect(action, &QAction::triggered, this, onTriggered);
     return action;
   };
-  add(tr("&Copy"), "edit-copy", textCursor().hasSelection(), [this] { copy(); })
-      ->setShortcut(QKeySequence::Copy);
-  add(tr("Select &All"), "select-all", !document()->isEmpty(), [this] { selectAll(); })
-      ->setShortcut(QKeySequence::SelectAll);
+  add(tr("&Copy"), "edit-copy", textCursor().hasSelection(), [this] {
+    copy();
+  })->setShortcut(QKeySequence::Copy);
+  add(tr("Select &All"), "select-all", !document()->isEmpty(), [this] {
+    selectAll();
+  })->setShortcut(QKeySequence::SelectAll);
   menu->addSeparator();
 
   const std::optional<ResultLineTargets> targets = TargetsAt(viewportPoint);

@@ -27,11 +27,11 @@
 
 #include "engine/text_attributes.h"
 #include "engine/window_port.h"
+#include "ui/result_pane_capacity.h"
 #include "ui/result_pane_line_origins.h"
 #include "ui/result_pane_line_store.h"
-#include "ui/result_pane_selection.h"
 #include "ui/result_pane_line_targets.h"
-#include "ui/result_pane_capacity.h"
+#include "ui/result_pane_selection.h"
 
 class QMenu;
 

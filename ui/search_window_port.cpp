@@ -6,8 +6,8 @@
 #include "ui/busy_cursor.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
-#include "ui/result_pane_text.h"
 #include "ui/result_pane.h"
+#include "ui/result_pane_text.h"
 
 SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,
                                    FindFileAnimation& animation)

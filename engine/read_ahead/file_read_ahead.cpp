@@ -15,10 +15,10 @@
 #include <thread>
 #include <utility>
 
-#include "engine/walk/enumeration.h"
-#include "engine/walk/folder_entries.h"
 #include "engine/read_ahead/read_ahead_stop.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/enumeration.h"
+#include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
 
 // Who does what. The walker reads the folders, one after the other, and

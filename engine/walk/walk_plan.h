@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/walk/attributes.h"
 #include "engine/file_identity.h"
+#include "engine/unique_fd.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/search_rec.h"
-#include "engine/unique_fd.h"
 
 namespace quarrix {
 

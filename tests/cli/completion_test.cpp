@@ -125,7 +125,8 @@ TEST(Completions, FishCompletesOptionsAndTheirValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
-    EXPECT_EQ(RunTool({"fish", "--no-config", "-c", "source '" + kFish + "'; complete -C '" + c.Line + "'"}),
+    EXPECT_EQ(RunTool({"fish", "--no-config", "-c",
+                       "source '" + kFish + "'; complete -C '" + c.Line + "'"}),
               c.Offered);
   }
 }

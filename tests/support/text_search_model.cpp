@@ -110,7 +110,8 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
     for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
       ++lineCounter;
       const std::string text = WithoutLineFeed(CString(line));
-      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack), lineCounter);
+      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack),
+             lineCounter);
     }
     record(DescribeFrameLine("\t--- END", clNavy), matchLine);
   }

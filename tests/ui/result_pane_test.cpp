@@ -78,7 +78,8 @@ void ResultPaneTest::Latin1LineShownByteByByte() {
   ClickSearch(*window, Spec(tree, "*.txt"), "e");
   QVERIFY(WaitUntilIdle(*window));
   const QStringList lines = PaneLines(*window);
-  QVERIFY2(lines.contains(QString::fromUtf8("\t\tcaf\xc3\xa9 au lait")), qPrintable(lines.join('|')));
+  QVERIFY2(lines.contains(QString::fromUtf8("\t\tcaf\xc3\xa9 au lait")),
+           qPrintable(lines.join('|')));
   QVERIFY(lines.contains(QString::fromUtf8("\t\tcr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65")));
   QVERIFY(!lines.join(QString()).contains(QChar::ReplacementCharacter));
 }
