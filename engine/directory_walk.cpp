@@ -109,4 +109,12 @@ void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
   }
 }
 
+void ThreadDir::ReportReadFailure(const std::string& path, int errorNumber) {
+  try {
+    handOver_.Run([&] { OwnerWindow->ReportReadFailure(path, errorNumber); });
+  } catch (const Exception& failure) {
+    ShowFailure(failure.what());
+  }
+}
+
 }  // namespace quarrix

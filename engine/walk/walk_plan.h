@@ -21,6 +21,8 @@
 // Made before the run's threads start and never changed: any thread may ask.
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +91,13 @@ class WalkPlan {
 
   // A regular file (or a link to one); anything else is never opened.
   static bool IsOpenable(const TSearchRec& entry) { return entry.Regular; }
+  // Whether following a link failed with `error` because the link leads
+  // nowhere: it dangles, or ends in a loop of links. Such a link is passed
+  // over silently, as any entry that is no regular file is; an error of any
+  // other kind (a permission, say) is named.
+  static bool LeadsNowhere(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+  }
   // Whether a visited entry of the open folder `folder` is the excluded file,
   // settled before anything is opened; only an entry with the excluded
   // file's inode costs a status call.
@@ -102,11 +111,12 @@ class WalkPlan {
   bool Opens(int folder, const TSearchRec& entry) const {
     return opensFiles_ && IsOpenable(entry) && !IsExcludedEntry(folder, entry);
   }
-  // The flags every file is opened with; a type check on the open descriptor
-  // must follow, since the entry may have been swapped since it was read.
+  // The flags every file is opened for reading with, by OpenRegularFile
+  // (file_open.h), the one way files are opened: only after the type was
+  // checked on a descriptor that cannot read, since the entry may have been
+  // swapped since it was read. What only prepares the search (the
+  // read-ahead) follows no link besides (LinkRule::NoFollow).
   static constexpr int kFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  // What only prepares the search (the read-ahead) follows no link besides.
-  static constexpr int kReadAheadOpenFlags = kFileOpenFlags | O_NOFOLLOW;
 
  private:
   std::string directory_;

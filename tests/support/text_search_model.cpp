@@ -2,6 +2,7 @@
 #include "tests/support/text_search_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -146,10 +147,14 @@ bool RecordingTextSink::QuitRequested() {
 }
 
 ssize_t MemoryByteSource::Read(char* buffer, std::size_t size) {
-  if (failed_) return -1;
+  if (failed_) {
+    errno = EIO;
+    return -1;
+  }
   const std::size_t count = std::min({size, maxChunk_, bytes_.size() - position_});
   if (failAt_ < position_ + std::max<std::size_t>(count, 1)) {
     failed_ = true;
+    errno = EIO;
     return -1;
   }
   if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
