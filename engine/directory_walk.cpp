@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "engine/exception.h"
+#include "engine/path_parts.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
-#include "engine/path_parts.h"
 #include "engine/thread_dir.h"
 #include "engine/unique_fd.h"
 
@@ -31,7 +31,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead();
+  StartReadAhead(walk.Identity().Device);
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -85,9 +85,11 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
   walk.FindSubfolders(folderEntries_);
 }
 
-void ThreadDir::StartReadAhead() {
+void ThreadDir::StartReadAhead(dev_t startDevice) {
   // No warmer: no read-ahead. A test's folders may not be the system's.
   if (!Warmer || Folders != &SystemFolders()) return;
+  // Nor where a helper might hang (WalkPlan::ReadsAheadOn).
+  if (!WalkPlan::ReadsAheadOnDevice(startDevice)) return;
   try {
     if (plan_->OpensFiles()) {
       filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested);

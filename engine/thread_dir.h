@@ -27,15 +27,15 @@
 
 #include "engine/date_time.h"
 #include "engine/file_identity.h"
-#include "engine/read_ahead/file_warmer.h"
-#include "engine/walk/folder_entries.h"
-#include "engine/walk/folder_source.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
+#include "engine/read_ahead/file_warmer.h"
 #include "engine/search_criteria.h"
-#include "engine/walk/search_rec.h"
-#include "engine/text_attributes.h"
 #include "engine/text/text_search.h"
+#include "engine/text_attributes.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
+#include "engine/walk/search_rec.h"
 #include "engine/walk/walk.h"
 #include "engine/walk/walk_plan.h"
 #include "engine/window_port.h"
@@ -192,9 +192,9 @@ class ThreadDir {
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Tells the port (WindowPort::ReportReadFailure), alike.
   void ReportReadFailure(const std::string& path, int errorNumber);
-  // Starts the read-ahead of the run's kind when there is one to start; the
-  // run's end stops it.
-  void StartReadAhead();
+  // Starts the read-ahead of the run's kind when there is one to start (on
+  // the start's device, startDevice); the run's end stops it.
+  void StartReadAhead(dev_t startDevice);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);

@@ -17,8 +17,8 @@
 //   two summary lines (LineKind::Summary) after it starts refusing results.
 // - ShowError is modal: it returns once the user has dismissed the message.
 // - ReportOpenFailure and ReportPassedOver tell of entries the search had to
-//   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the lines, like them through
-//   the HandOver. An exception either throws travels back to the worker,
+//   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the
+//   lines, like them through the HandOver. An exception either throws travels back to the worker,
 //   which shows it and ends the run as a stopped run.
 // - After the worker's last run has ended no further call arrives; a window
 //   that closed while idle never hears from its worker again.
@@ -33,8 +33,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/walk/search_rec.h"
 #include "engine/text_attributes.h"
+#include "engine/walk/search_rec.h"
 
 namespace quarrix {
 

@@ -125,10 +125,9 @@ TextSearchOutcome FileScan::Run() {
     piece.end = PieceEnd(piece.begin, at, true);
     if (quit_) return TextSearchOutcome::Quit;
     const std::size_t hitEnd = at + needle_.Size();
-    const bool inLineText =
-        needle_.Size() == 0 ||
-        (hitEnd <= piece.end &&
-         std::memchr(stream_.At(piece.begin), '\0', hitEnd - piece.begin) == nullptr);
+    const bool inLineText = needle_.Size() == 0 ||
+                            (hitEnd <= piece.end && std::memchr(stream_.At(piece.begin), '\0',
+                                                                hitEnd - piece.begin) == nullptr);
     if (!inLineText) {
       scanFrom_ = piece.end;
       continue;
@@ -198,8 +197,7 @@ std::size_t FileScan::PieceEnd(std::size_t begin, std::size_t searchFrom, bool a
   const std::size_t limit = begin + kPiece;
   for (;;) {
     const std::size_t stop = std::min(limit, stream_.End());
-    if (const void* lineFeed =
-            std::memchr(stream_.At(searchFrom), '\n', stop - searchFrom)) {
+    if (const void* lineFeed = std::memchr(stream_.At(searchFrom), '\n', stop - searchFrom)) {
       return OffsetOf(static_cast<const char*>(lineFeed)) + 1;
     }
     if (stop == limit) return limit;
@@ -260,7 +258,8 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
   const std::size_t walkedCount = PiecesBefore(match.begin, walked);
   const std::size_t fromRing = std::min(ringSize_, kLinesBefore - walkedCount);
   std::size_t size = 0;
-  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i) std::swap(nextRing_[size++], ring_[i]);
+  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i)
+    std::swap(nextRing_[size++], ring_[i]);
   for (std::size_t i = walkedCount; i-- > 0;) {
     nextRing_[size].Text.assign(TextOf(walked[i]));
     nextRing_[size++].Number = number - 1 - i;

@@ -25,14 +25,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/walk/attributes.h"
 #include "engine/file_identity.h"
+#include "engine/unique_fd.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/search_rec.h"
-#include "engine/unique_fd.h"
 
 namespace quarrix {
 
@@ -117,6 +118,23 @@ class WalkPlan {
   // swapped since it was read. What only prepares the search (the
   // read-ahead) follows no link besides (LinkRule::NoFollow).
   static constexpr int kFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+  // --- Reading ahead ---
+
+  // Whether the read-ahead (both machines) may read in folders of the file
+  // system with this type (as the mount table names it). Only local disk
+  // file systems, whose reads end: a network or FUSE file system may hang a
+  // read for as long as it likes, and a helper held in it would keep the
+  // process alive after the run. Elsewhere the worker reads each folder
+  // itself when it comes to it.
+  static bool ReadsAheadOn(std::string_view fileSystemType);
+  // The same for the file system of the device `device` (st_dev); false
+  // where the type cannot be told.
+  static bool ReadsAheadOnDevice(dev_t device);
+  // Whether a read-ahead that reads the open folder `parent` (of identity
+  // `parentIdentity`) may go on into its subfolder `name`: asked before it
+  // opens it, and asking nothing of a file system it would enter.
+  static bool ReadsAheadInto(int parent, const FileIdentity& parentIdentity, const char* name);
 
  private:
   std::string directory_;

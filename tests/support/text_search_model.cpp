@@ -2,8 +2,8 @@
 #include "tests/support/text_search_model.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -111,7 +111,8 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
     for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
       ++lineCounter;
       const std::string text = WithoutLineFeed(CString(line));
-      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack), lineCounter);
+      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack),
+             lineCounter);
     }
     record(DescribeFrameLine("\t--- END", clNavy), matchLine);
   }
