@@ -2,17 +2,20 @@
 // The form itself: geometry at every size, placement in the frame, the folder
 // picker, the tab order, the pickers' stored value, and the texts it shows.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <cerrno>
 #include <tuple>
 
 #include "engine/date_time.h"
@@ -44,6 +47,7 @@ class SearchWindowFormTest : public QObject {
   void AnimationLoopsOverItsFramesWhileActive();
   void ErrorMessageGetsFullStop_data();
   void ErrorMessageGetsFullStop();
+  void ReadErrorsShareOneBoxThatHoldsNobody();
   void BytesShownAsUtf8OrLatin1_data();
   void BytesShownAsUtf8OrLatin1();
 };
@@ -110,12 +114,24 @@ void SearchWindowFormTest::FolderGoesInFrontOfTheMask_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("chosen");
   QTest::addColumn<QString>("after");
-  QTest::newRow("mask only") << "*.*" << "/usr/share" << "/usr/share/*.*";
-  QTest::newRow("root") << "/src/*.cpp" << "/" << "/*.cpp";
-  QTest::newRow("other folder") << "/tmp/*.txt" << "/var/log" << "/var/log/*.txt";
-  QTest::newRow("empty mask") << "/tmp/" << "/var/log" << "/var/log/";
-  QTest::newRow("last name as mask") << "/tmp" << "/var/log" << "/var/log/tmp";
-  QTest::newRow("nothing chosen") << "/tmp/*.txt" << "" << "/tmp/*.txt";
+  QTest::newRow("mask only") << "*.*"
+                             << "/usr/share"
+                             << "/usr/share/*.*";
+  QTest::newRow("root") << "/src/*.cpp"
+                        << "/"
+                        << "/*.cpp";
+  QTest::newRow("other folder") << "/tmp/*.txt"
+                                << "/var/log"
+                                << "/var/log/*.txt";
+  QTest::newRow("empty mask") << "/tmp/"
+                              << "/var/log"
+                              << "/var/log/";
+  QTest::newRow("last name as mask") << "/tmp"
+                                     << "/var/log"
+                                     << "/var/log/tmp";
+  QTest::newRow("nothing chosen") << "/tmp/*.txt"
+                                  << ""
+                                  << "/tmp/*.txt";
 }
 
 void SearchWindowFormTest::FolderGoesInFrontOfTheMask() {
@@ -136,10 +152,15 @@ void SearchWindowFormTest::FolderGoesInFrontOfTheMask() {
 
 void SearchWindowFormTest::TabOrderFollowsTheForm() {
   Tfrm_dax window;
-  const QList<QWidget*> expected = {
-      window.EditSearch,        window.EditTextSearch,        window.cb_subdir,
-      window.CheckBoxDateTimeSearch, window.DateTimePickerBeg, window.DateTimePickerEnd,
-      window.DateTimePickerTimeBeg,  window.DateTimePickerTimeEnd, window.RichEditSearch};
+  const QList<QWidget*> expected = {window.EditSearch,
+                                    window.EditTextSearch,
+                                    window.cb_subdir,
+                                    window.CheckBoxDateTimeSearch,
+                                    window.DateTimePickerBeg,
+                                    window.DateTimePickerEnd,
+                                    window.DateTimePickerTimeBeg,
+                                    window.DateTimePickerTimeEnd,
+                                    window.RichEditSearch};
   // The focus chain also holds the controls' inner parts; keep the controls.
   QList<QWidget*> chain;
   for (QWidget* w = window.EditSearch; chain.size() < expected.size(); w = w->nextInFocusChain()) {
@@ -216,7 +237,8 @@ void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {
     return frames.size() > FindFileAnimation::kFrameCount + 1;
   }));
   // Every frame in turn, then round again from the first.
-  for (int i = 0; i < frames.size(); ++i) QCOMPARE(frames.at(i), i % FindFileAnimation::kFrameCount);
+  for (int i = 0; i < frames.size(); ++i)
+    QCOMPARE(frames.at(i), i % FindFileAnimation::kFrameCount);
   animation.SetActive(false);
   QVERIFY(!animation.IsActive());
   QCOMPARE(animation.CurrentFrame(), 0);
@@ -225,19 +247,57 @@ void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {
 void SearchWindowFormTest::ErrorMessageGetsFullStop_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "The result pane is full" << "The result pane is full.";
-  QTest::newRow("full stop already") << "Done." << "Done.";
-  QTest::newRow("question mark sorts after") << "Why?" << "Why?.";
-  QTest::newRow("closing bracket sorts before") << "bad (x)" << "bad (x)";
-  QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
-  QTest::newRow("slash sorts after") << "cannot open /tmp/" << "cannot open /tmp/.";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("letter") << "The result pane is full"
+                          << "The result pane is full.";
+  QTest::newRow("full stop already") << "Done."
+                                     << "Done.";
+  QTest::newRow("question mark sorts after") << "Why?"
+                                             << "Why?.";
+  QTest::newRow("closing bracket sorts before") << "bad (x)"
+                                                << "bad (x)";
+  QTest::newRow("exclamation sorts before") << "Stop!"
+                                            << "Stop!";
+  QTest::newRow("slash sorts after") << "cannot open /tmp/"
+                                     << "cannot open /tmp/.";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void SearchWindowFormTest::ErrorMessageGetsFullStop() {
   QFETCH(QString, message);
   QFETCH(QString, shown);
   QCOMPARE(MessageWithFullStop(message), shown);
+}
+
+// Read errors come from the worker in the middle of a run: the first opens a
+// box that returns at once, so the run goes on; later ones are counted in it.
+void SearchWindowFormTest::ReadErrorsShareOneBoxThatHoldsNobody() {
+  auto window = OpenSearchWindow();
+  quarrix::WindowPort& port = window->Port();
+  const auto boxes = [&] { return window->findChildren<QMessageBox*>(); };
+  port.SetAnimationActive(true);
+  port.ReportReadFailure("/disk/bad.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QMessageBox* box = boxes().front();
+  QVERIFY(box->isVisible());
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QCOMPARE(box->text(), "Cannot read /disk/bad.txt: Input/output error.");
+  port.ReportReadFailure("/disk/dead.txt", EIO);
+  port.ReportReadFailure("/disk/gone.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QCOMPARE(box->text(),
+           "Cannot read /disk/bad.txt: Input/output error.\n\n2 more file(s) could not be read.");
+  port.SetAnimationActive(false);
+
+  // The next run counts its own; its first error takes the box still open.
+  port.SetAnimationActive(true);
+  port.ReportReadFailure("/disk/other.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QCOMPARE(box->text(), "Cannot read /disk/other.txt: Input/output error.");
+  box->close();
+  QTRY_COMPARE(boxes().size(), 0);
+  port.SetAnimationActive(false);
 }
 
 void SearchWindowFormTest::BytesShownAsUtf8OrLatin1_data() {
@@ -248,8 +308,8 @@ void SearchWindowFormTest::BytesShownAsUtf8OrLatin1_data() {
   QTest::newRow("latin-1") << QByteArray("caf\xe9") << QString::fromUtf8("caf\xc3\xa9");
   QTest::newRow("utf-8 cut short") << QByteArray("caf\xc3") << QString::fromUtf8("caf\xc3\x83");
   QTest::newRow("markup") << QByteArray("<b>x</b>&amp;") << "<b>x</b>&amp;";
-  QTest::newRow("newline in a name") << QByteArray("two\nlines")
-                                     << QString("two") + QChar::LineSeparator + "lines";
+  QTest::newRow("newline in a name")
+      << QByteArray("two\nlines") << QString("two") + QChar::LineSeparator + "lines";
   QTest::newRow("tab") << QByteArray("\t\tline") << "\t\tline";
 }
 
