@@ -65,10 +65,15 @@ void SearchWindowPort::ReportReadFailure(std::string_view path, int errorNumber)
     text += QStringLiteral("\n\n%1 more file(s) could not be read.").arg(laterReadFailures_);
   }
   if (!readFailureBox_) {
-    readFailureBox_ = NewErrorBox(&window_, text);
+    readFailureBox_ = NewErrorBox(window_.window(), text);
     readFailureBox_->setWindowModality(Qt::NonModal);
     readFailureBox_->setAttribute(Qt::WA_DeleteOnClose);
     readFailureBox_->show();
+    // A box that is not run modally is not placed by anyone: over the
+    // window, as the modal ones stand.
+    const QWidget& over = *window_.window();
+    readFailureBox_->move(over.mapToGlobal(over.rect().center()) -
+                          readFailureBox_->rect().center());
   } else {
     readFailureBox_->setText(text);
   }
