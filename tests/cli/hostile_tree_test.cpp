@@ -422,6 +422,13 @@ void AFifoSwappedWithAFileInARace() {
   done = true;
   swapper.join();
   EXPECT_GT(swaps.load(), 0);
+  // The FIFO back under its own name, for the writer to be drained.
+  if (struct stat fifo{};
+      lstat(tree.Path("t/b.txt").c_str(), &fifo) == 0 && !S_ISFIFO(fifo.st_mode)) {
+    ASSERT_EQ(renameat2(AT_FDCWD, tree.Path("t/a.txt").c_str(), AT_FDCWD,
+                        tree.Path("t/b.txt").c_str(), RENAME_EXCHANGE),
+              0);
+  }
   EXPECT_EQ(writer.Drain().size(), 100000u);
   EXPECT_EQ(writer.Error(), 0);
 }
