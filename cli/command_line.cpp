@@ -63,7 +63,8 @@ std::vector<const option*> Candidates(std::string_view typed) {
     if (name == o->name) return {o};
   }
   for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-    if (std::string_view(o->name).starts_with(name) && (found.empty() || !SameOption(*found.front(), *o))) {
+    if (std::string_view(o->name).starts_with(name) &&
+        (found.empty() || !SameOption(*found.front(), *o))) {
       found.push_back(o);
     }
   }
@@ -209,9 +210,7 @@ class Parser {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  return Parser(args).Parse();
-}
+CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Parser(args).Parse(); }
 
 std::vector<std::string_view> LongOptionNames() {
   std::vector<std::string_view> names;

@@ -38,8 +38,8 @@ std::unique_ptr<OutputForm> MakeOutputForm(const CommandLine& commandLine,
   if (commandLine.Format == OutputFormat::Grep) {
     return MakeGrepForm(painter, commandLine.NullAfterPaths);
   }
-  return MakeWindowForm(painter, commandLine.Times == TimeStyle::Iso &&
-                                     commandLine.Criteria.UseDateTime);
+  return MakeWindowForm(painter,
+                        commandLine.Times == TimeStyle::Iso && commandLine.Criteria.UseDateTime);
 }
 
 }  // namespace quarrix

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "engine/date_time.h"
-#include "engine/walk/enumeration.h"
 #include "engine/exception.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
+#include "engine/walk/enumeration.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {

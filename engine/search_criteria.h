@@ -8,8 +8,8 @@
 namespace quarrix {
 
 struct SearchCriteria {
-  std::string FileSpec;     // folder part and name mask, as typed
-  std::string SearchText;   // empty: list only
+  std::string FileSpec;    // folder part and name mask, as typed
+  std::string SearchText;  // empty: list only
   bool SearchSubDirs = false;
   bool UseDateTime = false;
   TDateTime RangeStart = 0;  // inclusive

@@ -67,7 +67,8 @@ bool ThreadDir::WaitFor(Deadline deadline) {
   if (deadline) {
     // The thread body sets finished_ after its last hand-over and then pokes
     // the channel, which tests this again.
-    handOver_.ServeUntil([&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
+    handOver_.ServeUntil(
+        [&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
     if (!finished_) return false;
   } else {
     handOver_.WaitForEnd();

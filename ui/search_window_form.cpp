@@ -141,9 +141,12 @@ void Tfrm_dax::CreateControls() {
 
 void Tfrm_dax::NameControlsForAssistiveTools() {
   // Each control is named by its label, and the label points at it.
-  const std::pair<QLabel*, QWidget*> labelled[] = {
-      {Label1, EditSearch},        {Label2, EditTextSearch},        {Label3, DateTimePickerBeg},
-      {Label4, DateTimePickerEnd}, {Label5, DateTimePickerTimeBeg}, {Label6, DateTimePickerTimeEnd}};
+  const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, EditSearch},
+                                                   {Label2, EditTextSearch},
+                                                   {Label3, DateTimePickerBeg},
+                                                   {Label4, DateTimePickerEnd},
+                                                   {Label5, DateTimePickerTimeBeg},
+                                                   {Label6, DateTimePickerTimeEnd}};
   for (const auto& [label, control] : labelled) {
     label->setBuddy(control);
     control->setAccessibleName(label->text());
@@ -153,9 +156,15 @@ void Tfrm_dax::NameControlsForAssistiveTools() {
 }
 
 void Tfrm_dax::SetTabOrder() {
-  QWidget* const order[] = {EditSearch,           EditTextSearch,        cb_subdir,
-                            CheckBoxDateTimeSearch, DateTimePickerBeg,     DateTimePickerEnd,
-                            DateTimePickerTimeBeg,  DateTimePickerTimeEnd, RichEditSearch};
+  QWidget* const order[] = {EditSearch,
+                            EditTextSearch,
+                            cb_subdir,
+                            CheckBoxDateTimeSearch,
+                            DateTimePickerBeg,
+                            DateTimePickerEnd,
+                            DateTimePickerTimeBeg,
+                            DateTimePickerTimeEnd,
+                            RichEditSearch};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

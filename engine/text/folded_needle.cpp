@@ -36,7 +36,8 @@ const char* FoldedNeedle::FindIn(const char* begin, const char* end) const {
   const Bytes lastFold = Splat(lastFold_), lastValue = Splat(lastValue_);
   const std::size_t lastIndex = size - 1;
   const auto edgesAgree = [&](const char* at) {
-    return Equal(Load(at) | firstFold, firstValue) & Equal(Load(at + lastIndex) | lastFold, lastValue);
+    return Equal(Load(at) | firstFold, firstValue) &
+           Equal(Load(at + lastIndex) | lastFold, lastValue);
   };
   const auto verify = [&](const char* at, Bytes agree) -> const char* {
     for (std::uint64_t mask = Positions(agree) & kOneBitPerPosition; mask != 0; mask &= mask - 1) {

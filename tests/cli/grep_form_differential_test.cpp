@@ -38,10 +38,9 @@ constexpr int kContext = 4;
 void FillRandomTree(TempTree& tree, unsigned seed) {
   std::mt19937 random(seed);
   const std::vector<std::string> words = {
-      "hay", "stack", "NEEDLE", "needles", "nEeDlE", "need", "le", "pin", "\t", "x",
-      "straw", "needl", "eedle", "Needle.", "--", "a:b", "1-2", ""};
-  const std::vector<std::string> folders = {"", "a/", "a/b/", "a/b/c/", "d e/", "d e/f-g/",
-                                            "x:y/"};
+      "hay", "stack", "NEEDLE", "needles", "nEeDlE",  "need", "le",  "pin", "\t",
+      "x",   "straw", "needl",  "eedle",   "Needle.", "--",   "a:b", "1-2", ""};
+  const std::vector<std::string> folders = {"", "a/", "a/b/", "a/b/c/", "d e/", "d e/f-g/", "x:y/"};
   for (int file = 0; file < 120; ++file) {
     const std::string folder = folders[random() % folders.size()];
     std::string name = "f" + std::to_string(file) + (file % 3 == 0 ? ".TXT" : ".txt");
@@ -135,8 +134,8 @@ Expected FramesFromGrep(const GrepOutput& grep) {
 
 std::string Describe(const LineKey& key, const ShownLine* line) {
   if (line == nullptr) return "nothing";
-  return key.first + (line->Match ? ":" : "-") + std::to_string(key.second) + (line->Match ? ":" : "-") +
-         line->Text;
+  return key.first + (line->Match ? ":" : "-") + std::to_string(key.second) +
+         (line->Match ? ":" : "-") + line->Text;
 }
 
 // The lines that differ, a few of them; empty when none do.
@@ -180,10 +179,12 @@ class RandomTree : public ::testing::TestWithParam<unsigned> {
 TEST_P(RandomTree, GrepFormShowsGrepsLinesModuloTheFrameRules) {
   for (const Place& place : PlacesOf(tree_)) {
     SCOPED_TRACE(place.Spec);
-    const ProgramOutcome run = RunFind({{"-r0", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
+    const ProgramOutcome run =
+        RunFind({{"-r0", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string grep =
-        RunTool({"grep", "-rniF", "-C4", "--with-filename", "-Z", kNeedle, place.GrepFolder}, place.WorkingDir);
+        RunTool({"grep", "-rniF", "-C4", "--with-filename", "-Z", kNeedle, place.GrepFolder},
+                place.WorkingDir);
 
     const GrepOutput theirs = ParseNulSeparated(grep);
     const GrepOutput ours = ParseNulSeparated(run.Out);
@@ -198,7 +199,8 @@ TEST_P(RandomTree, GrepFormShowsGrepsLinesModuloTheFrameRules) {
     EXPECT_EQ(ours.Separators + 1, expected.Frames);
 
     // Without -0 the path ends in the separator that follows the number.
-    const ProgramOutcome plain = RunFind({{"-r", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
+    const ProgramOutcome plain =
+        RunFind({{"-r", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
     std::string restored;
     std::istringstream lines(run.Out);
     for (std::string line; std::getline(lines, line);) {
@@ -215,7 +217,8 @@ TEST_P(RandomTree, FilesWithMatchesAreGrepsFiles) {
     SCOPED_TRACE(place.Spec);
     const ProgramOutcome run = RunFind({{"-rl0", place.Spec, kNeedle}, place.WorkingDir});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string grep = RunTool({"grep", "-rliFZ", kNeedle, place.GrepFolder}, place.WorkingDir);
+    const std::string grep =
+        RunTool({"grep", "-rliFZ", kNeedle, place.GrepFolder}, place.WorkingDir);
     const auto paths = [](const std::string& output) {
       std::multiset<std::string> set;
       std::istringstream stream(output);

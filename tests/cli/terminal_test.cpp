@@ -11,9 +11,14 @@ namespace {
 
 // ESC sequences that clear the screen, retitle the window and set the
 // clipboard; a CSI as an 8-bit C1 byte; a carriage return that hides text.
-const std::string kHostileName = "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b" "5n\rfake.txt";
-const std::string kHostileLine = "needle \033[8m hidden \033[0m\x9b" "31m";
-const std::string kEscapedName = "x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt";
+const std::string kHostileName =
+    "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b"
+    "5n\rfake.txt";
+const std::string kHostileLine =
+    "needle \033[8m hidden \033[0m\x9b"
+    "31m";
+const std::string kEscapedName =
+    "x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt";
 const std::string kEscapedLine = "needle \\x1b[8m hidden \\x1b[0m\\x9b31m";
 
 class HostileTree : public ::testing::Test {
@@ -29,7 +34,8 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
   };
   const std::vector<Case> cases = {
       {{"--no-progress", "--color=never", tree_.Path("x*")}, "  File : " + kEscapedName + " "},
-      {{"--no-progress", "--color=never", tree_.Path("x*"), "NEEDLE"}, "\t\t" + kEscapedLine + "\n"},
+      {{"--no-progress", "--color=never", tree_.Path("x*"), "NEEDLE"},
+       "\t\t" + kEscapedLine + "\n"},
       {{"--no-progress", "--color=never", "-l", tree_.Path("x*"), "NEEDLE"},
        tree_.Path(kEscapedName) + "\n"},
       {{"--no-progress", "--color=never", "--format=grep", tree_.Path("x*"), "NEEDLE"},
@@ -44,7 +50,10 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
 }
 
 TEST_F(HostileTree, OnAUtf8TerminalC1ComesEncodedAndIsEscapedSo) {
-  tree_.AddFile("y\xc2\x9b" "2J.txt", "");
+  tree_.AddFile(
+      "y\xc2\x9b"
+      "2J.txt",
+      "");
   ProgramSetup setup{{"--no-progress", "--color=never", tree_.Path("y*")}};
   setup.Environment = {"LC_ALL=C.UTF-8"};
   const ProgramOutcome run = RunFindOnTerminal(setup);
@@ -90,10 +99,8 @@ TEST(ProgressLine, IsDrawnOnlyWhenStandardOutputFeedsNoOtherProgram) {
     bool Drawn;
   };
   const std::vector<Case> cases = {
-      {"terminal", {}, false, "", true},
-      {"file", {}, false, outFile, true},
-      {"pipe", {}, true, "", false},
-      {"--no-progress", {"--no-progress"}, false, "", false},
+      {"terminal", {}, false, "", true},   {"file", {}, false, outFile, true},
+      {"pipe", {}, true, "", false},       {"--no-progress", {"--no-progress"}, false, "", false},
       {"quiet", {"-q"}, false, "", false},
   };
   for (const Case& c : cases) {

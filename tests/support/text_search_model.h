@@ -10,16 +10,16 @@
 //   "FileLine" (before a file's first frame)
 //   "navy \t--- BEGIN Line 7", "black \t\tsome line", "blue \t\tthe match"
 // and, apart, the line number each event carries (0 for "FileLine").
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
-#include "engine/text_attributes.h"
 #include "engine/text/text_search.h"
 #include "engine/text/text_stream.h"
+#include "engine/text_attributes.h"
 
 namespace quarrix::testing {
 
@@ -67,7 +67,8 @@ class RecordingTextSink : public TextSearchSink {
 // after it.
 class MemoryByteSource : public ByteSource {
  public:
-  explicit MemoryByteSource(std::string_view bytes, std::size_t maxChunk = static_cast<std::size_t>(-1),
+  explicit MemoryByteSource(std::string_view bytes,
+                            std::size_t maxChunk = static_cast<std::size_t>(-1),
                             std::size_t failAt = static_cast<std::size_t>(-1))
       : bytes_(bytes), maxChunk_(maxChunk), failAt_(failAt) {}
 
