@@ -174,8 +174,9 @@ int Search(const CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
   using namespace quarrix;
-  // A closed pipe must end the program, even when the caller ignores SIGPIPE.
-  std::signal(SIGPIPE, SIG_DFL);
+  // A closed pipe ends the program by SIGPIPE, as it ends any filter. A
+  // caller that ignores SIGPIPE asks to hear of it as a write error instead
+  // (OutputBuffer::Flush), as grep then reports it; so it stays ignored.
   UseEnvironmentTimeLocale();
 
   CommandLine commandLine;

@@ -9,6 +9,14 @@
 #include "cli/signal_exit.h"
 
 namespace quarrix {
+namespace {
+
+bool SigpipeIgnored() {
+  struct sigaction current {};
+  return sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
   pending_.reserve(capacity + capacity / 4);
@@ -24,7 +32,8 @@ void OutputBuffer::Flush() {
     const ssize_t result = ::write(fd_, pending_.data() + written, pending_.size() - written);
     if (result >= 0) {
       written += static_cast<std::size_t>(result);
-    } else if (errno == EPIPE) {
+    } else if (errno == EPIPE && !SigpipeIgnored()) {
+      // SIGPIPE is blocked, or handled: it must still end the program.
       EndBySignal(SIGPIPE);
     } else if (errno != EINTR) {
       failure_ = errno;

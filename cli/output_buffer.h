@@ -6,8 +6,9 @@
 //
 // A reader that has gone away (EPIPE) ends the process at once and quietly,
 // by SIGPIPE, as any member of a pipeline ends; that is where
-// `quarrix-find ... | head` stops. Any other write failure is kept: the
-// buffer drops everything after it and the caller reports it once.
+// `quarrix-find ... | head` stops. Where the caller has SIGPIPE ignored,
+// EPIPE is a write failure like any other, as grep has it. A write failure is
+// kept: the buffer drops everything after it and the caller reports it once.
 #include <cstddef>
 #include <string>
 #include <string_view>

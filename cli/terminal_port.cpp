@@ -54,6 +54,11 @@ void TerminalPort::ReportOpenFailure(std::string_view path, int errorNumber) {
   }
 }
 
+void TerminalPort::ReportReadFailure(std::string_view path, int errorNumber) {
+  // Named as a file that does not open is: --no-messages silences both.
+  ReportOpenFailure(path, errorNumber);
+}
+
 void TerminalPort::ReportPassedOver(std::string_view path) {
   ShowError(std::string(path) + ": input file is also the output");
 }

@@ -53,6 +53,9 @@ class TerminalPort final : public WindowPort {
   void ReportOpenFailure(std::string_view path, int errorNumber) override;
   // The output file, met in the tree searched: an error, as grep has it.
   void ReportPassedOver(std::string_view path) override;
+  // A file whose reading failed: "PATH: reason", as grep says it; the run
+  // goes on and ends with the status of an error.
+  void ReportReadFailure(std::string_view path, int errorNumber) override;
   // A message that is no error: it changes no exit status.
   void ShowNotice(std::string_view message);
   // Called, from the port call's thread, when the first result line arrives.
@@ -70,7 +73,7 @@ class TerminalPort final : public WindowPort {
   // or a text search found the text. Whether or not the form printed it.
   bool FoundAnything() const { return foundAnything_; }
   bool ErrorShown() const { return errorShown_; }
-  // Something could not be opened.
+  // Something could not be opened, or read to its end.
   bool OpenFailed() const { return openFailed_; }
   // Standard output failed; the run is worth nothing more.
   bool OutputFailed() const { return outputFailed_; }

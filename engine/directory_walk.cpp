@@ -31,7 +31,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead();
+  StartReadAhead(walk.Identity().Device);
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -85,9 +85,11 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
   walk.FindSubfolders(folderEntries_);
 }
 
-void ThreadDir::StartReadAhead() {
+void ThreadDir::StartReadAhead(dev_t startDevice) {
   // No warmer: no read-ahead. A test's folders may not be the system's.
   if (!Warmer || Folders != &SystemFolders()) return;
+  // Nor where a helper might hang (WalkPlan::ReadsAheadOn).
+  if (!WalkPlan::ReadsAheadOnDevice(startDevice)) return;
   try {
     if (plan_->OpensFiles()) {
       filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested);
@@ -104,6 +106,14 @@ void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
   // failure of the walk does.
   try {
     handOver_.Run([&] { OwnerWindow->ReportOpenFailure(path, errorNumber); });
+  } catch (const Exception& failure) {
+    ShowFailure(failure.what());
+  }
+}
+
+void ThreadDir::ReportReadFailure(const std::string& path, int errorNumber) {
+  try {
+    handOver_.Run([&] { OwnerWindow->ReportReadFailure(path, errorNumber); });
   } catch (const Exception& failure) {
     ShowFailure(failure.what());
   }

@@ -72,7 +72,9 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   ++FileCount;
   if (filesAhead_) filesAhead_->EntryExamined();
   if (!WalkPlan::IsOpenable(SearchRec)) {
-    if (SearchRec.TargetError != 0) ReportOpenFailure(fullPath, SearchRec.TargetError);
+    if (SearchRec.TargetError != 0 && !WalkPlan::LeadsNowhere(SearchRec.TargetError)) {
+      ReportOpenFailure(fullPath, SearchRec.TargetError);
+    }
     return;
   }
   const auto passOver = [&] { handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); }); };
@@ -85,7 +87,9 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   if (plan_->IsExcludedFile(file.Identity())) return passOver();
   SearchRec.Size = static_cast<std::int64_t>(file.Size());
   ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
-  textSearch_->SearchSource(file, sink);
+  if (textSearch_->SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
+    ReportReadFailure(fullPath, textSearch_->ReadError());
+  }
 }
 
 }  // namespace quarrix

@@ -199,9 +199,11 @@ class ThreadDir {
   // Tells the port (WindowPort::ReportOpenFailure); a port that fails to
   // take it fails the run as any other failure of the walk does.
   void ReportOpenFailure(const std::string& path, int errorNumber);
-  // Starts the read-ahead of the run's kind when there is one to start; the
-  // run's end stops it.
-  void StartReadAhead();
+  // Tells the port (WindowPort::ReportReadFailure), alike.
+  void ReportReadFailure(const std::string& path, int errorNumber);
+  // Starts the read-ahead of the run's kind when there is one to start (on
+  // the start's device, startDevice); the run's end stops it.
+  void StartReadAhead(dev_t startDevice);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);

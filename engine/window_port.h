@@ -17,8 +17,8 @@
 //   two summary lines (LineKind::Summary) after it starts refusing results.
 // - ShowError is modal: it returns once the user has dismissed the message.
 // - ReportOpenFailure and ReportPassedOver tell of entries the search had to
-//   pass over; they come in walk order among the lines, like them through
-//   the HandOver. An exception either throws travels back to the worker,
+//   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the
+//   lines, like them through the HandOver. An exception either throws travels back to the worker,
 //   which shows it and ends the run as a stopped run.
 // - After the worker's last run has ended no further call arrives; a window
 //   that closed while idle never hears from its worker again.
@@ -118,6 +118,11 @@ class WindowPort {
   // A file the text search passed over because it is where the front end
   // writes its results (ThreadDir::ExcludedFile), by its path.
   virtual void ReportPassedOver(std::string_view /*path*/) {}
+  // A file the text search opened but could not read to its end, by its path
+  // (as in LineOrigin), with the errno value of the read that failed. The
+  // lines it gave before the failure stand; the search goes on with the next
+  // file.
+  virtual void ReportReadFailure(std::string_view /*path*/, int /*errorNumber*/) {}
 
   // The attributes of an emptied pane: the pane's font size, black.
   virtual TextAttributes DefaultAttributes() { return TextAttributes{}; }

@@ -15,3 +15,10 @@ void ShowErrorMessage(QWidget* parent, const QString& message) {
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
+
+QMessageBox* NewErrorBox(QWidget* parent, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), text,
+                              QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}

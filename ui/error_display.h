@@ -6,6 +6,7 @@
 // workers of other windows go on being served.
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 // The message as shown: a full stop is added when its last character sorts
@@ -13,3 +14,7 @@ class QWidget;
 QString MessageWithFullStop(const QString& message);
 
 void ShowErrorMessage(QWidget* parent, const QString& message);
+
+// The same box, made but not shown, for a caller that shows it without
+// waiting: its text is taken as it stands.
+QMessageBox* NewErrorBox(QWidget* parent, const QString& text);

@@ -8,7 +8,11 @@
 // order the worker wrote it.
 #include "engine/window_port.h"
 
+#include <QPointer>
+#include <QString>
+
 class FindFileAnimation;
+class QMessageBox;
 class QStatusBar;
 class QWidget;
 class ResultPane;
@@ -25,6 +29,10 @@ class SearchWindowPort final : public quarrix::WindowPort {
   void SetAnimationActive(bool active) override;
   void SetBusyCursor(bool busy) override;
   void ShowError(std::string_view message) override;
+  // The first read error of a run opens a box that waits for nobody: the run
+  // goes on, and each later read error of the run is counted in that box's
+  // text, with no new box.
+  void ReportReadFailure(std::string_view path, int errorNumber) override;
   quarrix::TextAttributes DefaultAttributes() override;
 
   // The window has closed before its worker came back: nobody reads its
@@ -38,4 +46,9 @@ class SearchWindowPort final : public quarrix::WindowPort {
   QStatusBar& statusBar_;
   FindFileAnimation& animation_;
   bool dropMessages_ = false;
+  // The run's read errors: the box that shows them (while it is open), the
+  // first one's text and how many came after it.
+  QPointer<QMessageBox> readFailureBox_;
+  QString firstReadFailure_;
+  int laterReadFailures_ = 0;
 };

@@ -246,7 +246,12 @@ class Walker {
 void Walker::Run() {
   Walk walk(s_.plan, SystemFolders());
   if (!s_.GoOn() || !walk.Start() || !Visit(walk)) return;
-  while (walk.NextSubfolder()) {
+  while (const std::string* name = walk.NextSubfolder()) {
+    // A file system that may hang (WalkPlan::ReadsAheadInto) ends the
+    // read-ahead: the worker reads on by itself from there, as the walker's
+    // counts would no longer match its own.
+    if (!s_.GoOn() || !WalkPlan::ReadsAheadInto(walk.Folder(), walk.Identity(), name->c_str()))
+      return;
     if (walk.Enter() == Entering::Entered && !Visit(walk)) return;
   }
 }

@@ -8,22 +8,17 @@
 #include <algorithm>
 
 #include "engine/unique_fd.h"
-#include "engine/walk/walk_plan.h"
+#include "engine/walk/file_open.h"
 
 namespace quarrix {
 
 WarmOutcome FileWarmer::Warm(int folder, const char* name, std::uint64_t limit) {
-  // Looked at before it is opened: a name the folder's entry called a
-  // regular file, yet swapped since for a FIFO or a device, must not be
-  // opened by what only prepares the search. The open then takes the
-  // plan's flags for the read-ahead (walk_plan.h).
-  struct stat status {};
-  if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
-    return {};
-  }
-  UniqueFd fd(::openat(folder, name, WalkPlan::kReadAheadOpenFlags));
-  if (!fd.IsOpen()) return {};
-  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  // What only prepares the search follows no link, and opens nothing but
+  // the regular file the folder's entry called one (file_open.h).
+  const OpenedFile opened = OpenRegularFile(folder, name, LinkRule::NoFollow);
+  if (!opened.Fd.IsOpen()) return {};
+  const UniqueFd& fd = opened.Fd;
+  const struct stat& status = opened.Status;
   WarmOutcome outcome;
   outcome.Opened = true;
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));

@@ -309,6 +309,12 @@ bool FolderReader::Read(const FolderJob& job, bool ahead, std::vector<std::strin
   UniqueFd fd;
   FileIdentity identity;
   if (job.parent) {
+    // No read starts after the worker's stop; and none in a file system
+    // that may hang (WalkPlan::ReadsAheadInto): the worker reads it itself.
+    if (!s_.GoOn() ||
+        !WalkPlan::ReadsAheadInto(job.parent->fd.Get(), job.parent->identity, job.name.c_str())) {
+      return false;
+    }
     if (s_.plan.OpenSubfolderToEnter(source, job.parent->fd.Get(), job.parent->identity,
                                      job.name.c_str(), fd, identity) != Entering::Entered) {
       return false;

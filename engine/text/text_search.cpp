@@ -301,7 +301,10 @@ TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
   TextStream stream(source, blockSize_, buffer_);
-  return FileScan(needle_, stream, sink).Run();
+  const TextSearchOutcome outcome = FileScan(needle_, stream, sink).Run();
+  readError_ = stream.ReadError();
+  return outcome == TextSearchOutcome::Searched && readError_ != 0 ? TextSearchOutcome::ReadFailed
+                                                                   : outcome;
 }
 
 }  // namespace quarrix

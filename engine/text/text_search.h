@@ -44,8 +44,10 @@ class TextSearchSink {
 };
 
 enum class TextSearchOutcome {
-  Searched,  // read to its end (or to a read error)
-  Quit,      // ended early on a quit request
+  Searched,    // read to its end
+  Quit,        // ended early on a quit request
+  ReadFailed,  // a read failed (TextSearch::ReadError says how); what was
+               // read before it was searched and reported
 };
 
 // One search text over many files, one file at a time; belongs to one thread.
@@ -60,11 +62,14 @@ class TextSearch {
   // Searches what the source delivers: a file opened by the caller, or
   // bytes from memory (tests, fuzzing).
   TextSearchOutcome SearchSource(ByteSource& source, TextSearchSink& sink);
+  // After ReadFailed: the errno value of the read that failed.
+  int ReadError() const { return readError_; }
 
  private:
   std::string needle_;  // upper-cased search text
   std::size_t blockSize_;
   std::vector<char> buffer_;
+  int readError_ = 0;
 };
 
 }  // namespace quarrix

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/walk/walk_plan.h"
+#include "engine/walk/file_open.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,20 +76,13 @@ bool FileByteSource::Open(const std::string& path) { return Open(AT_FDCWD, path)
 
 bool FileByteSource::Open(int folder, const std::string& name) {
   Close();
-  // The fstat on the opened descriptor refuses what is no regular file
-  // without a window for a swap of the name.
-  const int fd = ::openat(folder, name.c_str(), WalkPlan::kFileOpenFlags);
-  openError_ = fd < 0 ? errno : 0;
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
-  identity_ = {status.st_dev, status.st_ino};
-  size_ = static_cast<std::uint64_t>(status.st_size);
-  modified_ = status.st_mtime;
+  OpenedFile opened = OpenRegularFile(folder, name.c_str(), LinkRule::Follow);
+  openError_ = opened.Error;
+  if (!opened.Fd.IsOpen()) return false;
+  fd_ = opened.Fd.Release();
+  identity_ = {opened.Status.st_dev, opened.Status.st_ino};
+  size_ = static_cast<std::uint64_t>(opened.Status.st_size);
+  modified_ = opened.Status.st_mtime;
   delivered_ = 0;
   atEnd_ = false;
   return true;
@@ -150,7 +143,9 @@ bool TextStream::ReadMore(std::size_t keepFrom) {
     if (!HasRoomForBlock()) MakeRoomForBlock();
     const ssize_t got = source_.Read(buffer_.data() + tail_, blockSize_);
     if (got <= 0) {
-      ended_ = true;  // the end of the file, or a read error, which ends it alike
+      // A source that failed without saying why still failed.
+      if (got < 0) readError_ = errno != 0 ? errno : EIO;
+      ended_ = true;
       break;
     }
     const CleanedText cleaned =

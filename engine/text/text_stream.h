@@ -5,7 +5,8 @@
 // TextStream reads a ByteSource in large blocks and keeps a window of the
 // text as text mode would deliver it: carriage returns (13) dropped wherever
 // they stand, nothing from the first Ctrl-Z (26) on. A read error ends the
-// text like the end of the file. Memory is constant per file: two blocks and
+// text too, but is kept (ReadError), so that the caller can tell a failed
+// file from one read to its end. Memory is constant per file: two blocks and
 // a small reserve for what the caller asks to keep.
 //
 // TextLineReader delivers that text the way fgets(buffer, 600) does: at most
@@ -33,15 +34,15 @@ inline constexpr std::size_t kMaxLineLength = 599;  // characters per read
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Like read(2): bytes read, 0 at the end, -1 on an error.
+  // Like read(2): bytes read, 0 at the end, -1 on an error with errno set.
   virtual ssize_t Read(char* buffer, std::size_t size) = 0;
 };
 
 // A regular file opened read-only. Anything else (a folder, FIFO, socket,
 // device, or a file we may not read) does not open. Callers open only what
-// they know to be a regular file; the open itself guards against a swap
-// since: it never waits (a FIFO would wait for a writer), never makes a
-// terminal the controlling one, and closes at once what is no regular file.
+// they know to be a regular file; the open itself (OpenRegularFile,
+// file_open.h) guards against a swap since: nothing but the regular file it
+// checked is ever opened for reading.
 class FileByteSource : public ByteSource {
  public:
   FileByteSource() = default;
@@ -107,6 +108,9 @@ class TextStream {
   // (end of file, Ctrl-Z seen, or a read error): then nothing was added.
   bool ReadMore(std::size_t keepFrom);
   bool AtEnd() const { return ended_; }
+  // The errno value of the read that failed and ended the text, or 0 when
+  // nothing failed.
+  int ReadError() const { return readError_; }
 
  private:
   void MakeRoomForBlock();
@@ -119,6 +123,7 @@ class TextStream {
   std::size_t tail_ = 0;   // buffer index just past the window
   std::size_t begin_ = 0;  // stream offset of buffer_[head_]
   bool ended_ = false;
+  int readError_ = 0;
 };
 
 class TextLineReader {
@@ -128,6 +133,8 @@ class TextLineReader {
   // The next line as fgets(buffer, 600) would give it (line feed kept); false
   // when a read would deliver nothing. The view lasts until the next call.
   bool ReadLine(std::string_view& line);
+  // As TextStream::ReadError.
+  int ReadError() const { return stream_.ReadError(); }
 
  private:
   TextStream stream_;

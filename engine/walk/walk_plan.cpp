@@ -2,11 +2,14 @@
 #include "engine/walk/walk_plan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <utility>
 
 #include "engine/path_parts.h"
+#include "engine/walk/mount_table.h"
 #include "engine/walk/pseudo_file_system.h"
 
 namespace quarrix {
@@ -77,6 +80,34 @@ bool WalkPlan::IsExcludedEntry(int folder, const TSearchRec& entry) const {
   struct stat status {};
   return ::fstatat(folder, entry.Name.c_str(), &status, 0) == 0 &&
          FileIdentity{status.st_dev, status.st_ino} == *excludedFile_;
+}
+
+bool WalkPlan::ReadsAheadOn(std::string_view fileSystemType) {
+  static constexpr std::string_view kLocalDiskFileSystems[] = {
+      "ext2",    "ext3",  "ext4",    "xfs",      "btrfs",    "f2fs",     "tmpfs", "ramfs",
+      "overlay", "jfs",   "nilfs2",  "reiserfs", "bcachefs", "zfs",      "vfat",  "msdos",
+      "exfat",   "ntfs3", "hfsplus", "iso9660",  "udf",      "squashfs", "erofs"};
+  for (const std::string_view local : kLocalDiskFileSystems) {
+    if (fileSystemType == local) return true;
+  }
+  return false;
+}
+
+bool WalkPlan::ReadsAheadOnDevice(dev_t device) {
+  const std::optional<std::string> type = FileSystemTypeOf(device);
+  return type && ReadsAheadOn(*type);
+}
+
+bool WalkPlan::ReadsAheadInto(int parent, const FileIdentity& parentIdentity, const char* name) {
+  // Whatever the system holds already: a mount point's status is not asked
+  // of the file system mounted there, which may hang.
+  struct statx status {};
+  if (::statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_TYPE,
+              &status) != 0) {
+    return false;
+  }
+  const dev_t device = makedev(status.stx_dev_major, status.stx_dev_minor);
+  return device == parentIdentity.Device || ReadsAheadOnDevice(device);
 }
 
 }  // namespace quarrix

@@ -21,8 +21,11 @@
 // Made before the run's threads start and never changed: any thread may ask.
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/file_identity.h"
@@ -89,6 +92,13 @@ class WalkPlan {
 
   // A regular file (or a link to one); anything else is never opened.
   static bool IsOpenable(const TSearchRec& entry) { return entry.Regular; }
+  // Whether following a link failed with `error` because the link leads
+  // nowhere: it dangles, or ends in a loop of links. Such a link is passed
+  // over silently, as any entry that is no regular file is; an error of any
+  // other kind (a permission, say) is named.
+  static bool LeadsNowhere(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+  }
   // Whether a visited entry of the open folder `folder` is the excluded file,
   // settled before anything is opened; only an entry with the excluded
   // file's inode costs a status call.
@@ -102,11 +112,29 @@ class WalkPlan {
   bool Opens(int folder, const TSearchRec& entry) const {
     return opensFiles_ && IsOpenable(entry) && !IsExcludedEntry(folder, entry);
   }
-  // The flags every file is opened with; a type check on the open descriptor
-  // must follow, since the entry may have been swapped since it was read.
+  // The flags every file is opened for reading with, by OpenRegularFile
+  // (file_open.h), the one way files are opened: only after the type was
+  // checked on a descriptor that cannot read, since the entry may have been
+  // swapped since it was read. What only prepares the search (the
+  // read-ahead) follows no link besides (LinkRule::NoFollow).
   static constexpr int kFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  // What only prepares the search (the read-ahead) follows no link besides.
-  static constexpr int kReadAheadOpenFlags = kFileOpenFlags | O_NOFOLLOW;
+
+  // --- Reading ahead ---
+
+  // Whether the read-ahead (both machines) may read in folders of the file
+  // system with this type (as the mount table names it). Only local disk
+  // file systems, whose reads end: a network or FUSE file system may hang a
+  // read for as long as it likes, and a helper held in it would keep the
+  // process alive after the run. Elsewhere the worker reads each folder
+  // itself when it comes to it.
+  static bool ReadsAheadOn(std::string_view fileSystemType);
+  // The same for the file system of the device `device` (st_dev); false
+  // where the type cannot be told.
+  static bool ReadsAheadOnDevice(dev_t device);
+  // Whether a read-ahead that reads the open folder `parent` (of identity
+  // `parentIdentity`) may go on into its subfolder `name`: asked before it
+  // opens it, and asking nothing of a file system it would enter.
+  static bool ReadsAheadInto(int parent, const FileIdentity& parentIdentity, const char* name);
 
  private:
   std::string directory_;

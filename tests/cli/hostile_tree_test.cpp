@@ -7,6 +7,7 @@
 // where permissions are what is tested.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -49,6 +52,69 @@ std::string ReadFile(const std::string& path) {
   contents << file.rdbuf();
   return contents.str();
 }
+
+// The fault-injecting FUSE file system (tests/support/fault_fs.py, whose
+// header gives its layout), mounted for one case and unmounted after it.
+// Skip() says why it could not be mounted.
+class FaultFileSystem {
+ public:
+  FaultFileSystem() {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+      skip_ = "no usable /dev/fuse here, so no FUSE file system can be mounted";
+      return;
+    }
+    if (std::system("/usr/bin/python3 -c 'import fuse' 2>/dev/null") != 0) {
+      skip_ = "Debian's python3-fuse is not installed (scripts/install-deps test)";
+      return;
+    }
+    mount_ = tree_.AddDir("mnt");
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("FAULT_FS_LOG", tree_.Path("touched").c_str(), 1);
+      setenv("FAULT_FS_RELEASE", tree_.Path("release").c_str(), 1);
+      execl("/usr/bin/python3", "python3", QUARRIX_FAULT_FS, mount_.c_str(), "-f", nullptr);
+      _exit(127);
+    }
+    struct stat root {};
+    stat(tree_.Root().c_str(), &root);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (struct stat mounted{};
+         stat(mount_.c_str(), &mounted) != 0 || mounted.st_dev == root.st_dev;) {
+      if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        skip_ = "the FUSE file system did not mount (no permission to mount here?)";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    mounted_ = true;
+  }
+  ~FaultFileSystem() {
+    Release();
+    if (mounted_) std::system(("umount -l '" + mount_ + "' 2>/dev/null").c_str());
+    if (pid_ > 0) {
+      for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (kill(pid_, SIGKILL) == 0) waitpid(pid_, nullptr, 0);
+    }
+  }
+  FaultFileSystem(const FaultFileSystem&) = delete;
+  FaultFileSystem& operator=(const FaultFileSystem&) = delete;
+
+  const std::string& Skip() const { return skip_; }
+  std::string Path(const std::string& relPath) const { return mount_ + "/" + relPath; }
+  // Lets the hung folder answer.
+  void Release() const { std::ofstream(tree_.Path("release")); }
+  // "opendir /a", one line per folder opened or read so far.
+  std::string Touched() const { return ReadFile(tree_.Path("touched")); }
+
+ private:
+  TempTree tree_;
+  std::string mount_;
+  std::string skip_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
 
 // A FIFO whose writer already waits in its open: opening the FIFO releases
 // the writer, and closing it unread loses the data (EPIPE). Through a link
@@ -222,7 +288,7 @@ void PermissionHolesForAnUnprivilegedUser() {
 }
 
 // Links in circles, links to nowhere and links back up the tree: the walk
-// ends, lists them, and searches none of them.
+// ends, lists them, and searches none of them, without a word.
 void LinkLoopsAndDanglingLinks() {
   TempTree tree;
   tree.AddFile("real.txt", "needle\n");
@@ -238,13 +304,15 @@ void LinkLoopsAndDanglingLinks() {
   EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
 
   const ProgramOutcome searched = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
-  // Links that lead nowhere do not open; that is said, as grep -R says it.
-  EXPECT_EQ(searched.ExitCode, 2);
-  EXPECT_NE(searched.Err.find(tree.Path("dangling.txt") + ": No such file or directory"),
-            std::string::npos)
-      << searched.Err;
+  // Links that lead nowhere are passed over silently, as grep -r and rg pass
+  // them over: there is nothing to search.
+  EXPECT_EQ(searched.ExitCode, 0);
+  EXPECT_EQ(searched.Err, "");
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
+  const ProgramOutcome nothing = RunFind({{"-s", tree.Path("*.txt"), "zzqq"}});
+  EXPECT_EQ(nothing.ExitCode, 1);
+  EXPECT_EQ(nothing.Err, "");
 }
 
 // proc, sysfs and devtmpfs mounted inside the tree (in a mount namespace of
@@ -283,6 +351,88 @@ void PseudoFileSystemsInTheTree() {
   EXPECT_TRUE(Shows(inside, "<Directory> " + tree.Path("p/sys/fs/inotify/") + "\n"));
 }
 
+// A disk whose reads fail: what was read before the failure is shown, the
+// failure is named as grep names it, the search goes on with the next file,
+// and the status is 2. -l lists no file that failed before its first match.
+void ReadErrorsOnAFaultyDisk() {
+  FaultFileSystem disk;
+  if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
+  const ProgramOutcome run = RunFind({{disk.Path("*.txt"), "needle"}});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "quarrix-find: " + disk.Path("bad.txt") + ": Input/output error\n" +
+                         "quarrix-find: " + disk.Path("dead.txt") + ": Input/output error\n");
+  // bad.txt fails from 256 KiB on: 22 of its 44 frames lie before.
+  EXPECT_TRUE(Shows(run, "\t--- BEGIN Line 21001\n"));
+  EXPECT_FALSE(Shows(run, "\t--- BEGIN Line 22001\n"));
+  EXPECT_TRUE(Shows(run, "  File : ok.txt 7 Bytes\n\t--- BEGIN Line 1\n"));
+  EXPECT_FALSE(Shows(run, "dead.txt"));
+  EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
+
+  const ProgramOutcome listed = RunFind({{"-l", disk.Path("*.txt"), "needle"}});
+  EXPECT_EQ(listed.ExitCode, 2);
+  EXPECT_EQ(listed.Out, disk.Path("bad.txt") + "\n" + disk.Path("ok.txt") + "\n");
+}
+
+// A folder of a hung file system comes after the one the worker is in: no
+// helper reads ahead into it, so Ctrl+C ends the program as soon as the
+// worker is free, in a listing (a folder that takes two seconds to read) and
+// in a text search (a file that takes two seconds to read).
+void AHungFileSystemIsNotReadAhead() {
+  FaultFileSystem disk;
+  if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-r", disk.Path("*")}, {"-r", disk.Path("*.txt"), "needle"}}) {
+    RunningProgram program{ProgramSetup{args}};
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    program.SendSignal(SIGINT);
+    const auto interrupted = std::chrono::steady_clock::now();
+    const ProgramOutcome run = program.Finish();
+    // The hung folder answers after 20 seconds at the latest.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10))
+        << args.size();
+    EXPECT_EQ(run.Signal, SIGINT);
+    EXPECT_EQ(disk.Touched().find("b-hang"), std::string::npos) << disk.Touched();
+  }
+}
+
+// A FIFO whose writer waits, swapped with a regular file over and over
+// (renameat2 RENAME_EXCHANGE) while the search runs: the type checked must
+// be the type opened, so the writer is never released.
+void AFifoSwappedWithAFileInARace() {
+  TempTree tree;
+  tree.AddFile("t/a.txt", "needle\n");
+  FifoWriter writer(tree.AddFifo("t/b.txt"), std::string(100000, 'w'));
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string a = tree.Path("t/a.txt"), b = tree.Path("t/b.txt");
+    while (!done)
+      swaps += renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+  });
+  int runs = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
+    RunFind({{"-s", tree.Path("t/*.txt"), "needle"}});
+    ++runs;
+    if (!writer.StillWaits()) {
+      ADD_FAILURE() << "run " << runs << " released the writer";
+      break;
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  // The FIFO back under its own name, for the writer to be drained.
+  if (struct stat fifo{};
+      lstat(tree.Path("t/b.txt").c_str(), &fifo) == 0 && !S_ISFIFO(fifo.st_mode)) {
+    ASSERT_EQ(renameat2(AT_FDCWD, tree.Path("t/a.txt").c_str(), AT_FDCWD,
+                        tree.Path("t/b.txt").c_str(), RENAME_EXCHANGE),
+              0);
+  }
+  EXPECT_EQ(writer.Drain().size(), 100000u);
+  EXPECT_EQ(writer.Error(), 0);
+}
+
 struct HostileTree {
   const char* Name;
   void (*Check)();
@@ -297,6 +447,9 @@ const HostileTree kHostileTrees[] = {
     {"PermissionHolesForAnUnprivilegedUser", PermissionHolesForAnUnprivilegedUser},
     {"LinkLoopsAndDanglingLinks", LinkLoopsAndDanglingLinks},
     {"PseudoFileSystemsInTheTree", PseudoFileSystemsInTheTree},
+    {"ReadErrorsOnAFaultyDisk", ReadErrorsOnAFaultyDisk},
+    {"AHungFileSystemIsNotReadAhead", AHungFileSystemIsNotReadAhead},
+    {"AFifoSwappedWithAFileInARace", AFifoSwappedWithAFileInARace},
 };
 
 void PrintTo(const HostileTree& tree, std::ostream* out) { *out << tree.Name; }

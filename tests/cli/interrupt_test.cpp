@@ -101,16 +101,24 @@ TEST_F(OneLargeFile, ASecondInterruptEndsTheProgramAtOnce) {
 }
 
 TEST_F(OneLargeFile, AReaderThatGoesAwayEndsTheProgramQuietly) {
-  for (const bool callerIgnoresSigpipe : {false, true}) {
-    ProgramSetup setup{{tree_.Path("sub/big.txt"), "match"}};
-    setup.IgnoreSigpipe = callerIgnoresSigpipe;
-    RunningProgram program(setup);
-    ASSERT_FALSE(program.ReadOutput(1).empty());
-    program.CloseOutput();
-    const ProgramOutcome run = program.Finish();
-    EXPECT_EQ(run.Signal, SIGPIPE) << "exit code " << run.ExitCode;
-    EXPECT_EQ(run.Err, "");
-  }
+  RunningProgram program({{tree_.Path("sub/big.txt"), "match"}});
+  ASSERT_FALSE(program.ReadOutput(1).empty());
+  program.CloseOutput();
+  const ProgramOutcome run = program.Finish();
+  EXPECT_EQ(run.Signal, SIGPIPE) << "exit code " << run.ExitCode;
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(OneLargeFile, ACallerThatIgnoresSigpipeHearsOfAWriteError) {
+  ProgramSetup setup{{tree_.Path("sub/big.txt"), "match"}};
+  setup.IgnoreSigpipe = true;
+  RunningProgram program(setup);
+  ASSERT_FALSE(program.ReadOutput(1).empty());
+  program.CloseOutput();
+  const ProgramOutcome run = program.Finish();
+  EXPECT_EQ(run.Signal, 0);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "quarrix-find: write error: Broken pipe\n");
 }
 
 TEST_F(ManyFolders, CtrlCOnATerminalGivesTheSummaryAndAShellSeesStatus130) {

@@ -74,13 +74,13 @@ Outcome Search(const TempTree& tree, bool messages) {
 TEST(TerminalPort, TheWorkersReportsOfWhatItPassedOverReachIt) {
   TempTree tree;
   tree.AddFile("t/a.txt", "needle\n");
-  tree.AddSymlink("t/gone.txt", "nowhere");
+  tree.AddSymlink("t/gone.txt", std::string(300, 'x'));  // a name too long to follow
 
   const Outcome told = Search(tree, true);
   EXPECT_EQ(told.Out,
             "  File : a.txt 7 Bytes\n\t--- BEGIN Line 1\n\t\tneedle\n\t--- END\nFound 3 file(s)\n");
   const std::string gone =
-      "quarrix-find: " + tree.Path("t/gone.txt") + ": " + ErrorText(ENOENT) + "\n";
+      "quarrix-find: " + tree.Path("t/gone.txt") + ": " + ErrorText(ENAMETOOLONG) + "\n";
   const std::string own =
       "quarrix-find: " + tree.Path("t/out.txt") + ": input file is also the output\n";
   // In walk order, which is the folder's: either may come first.

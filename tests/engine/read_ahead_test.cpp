@@ -4,6 +4,7 @@
 // search shows the same with it or without.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,27 @@ TEST(ReadAhead, ChangesNothingTheSearchShows) {
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(seen[1].back(), "Found 94 file(s)");
   }
+}
+
+// The read-ahead keeps to file systems whose reads end; the type comes from
+// the mount table, so that a hung file system is never asked.
+TEST(ReadAheadFileSystems, OnlyLocalDiskFileSystemsAreReadAhead) {
+  for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "overlay"}) {
+    EXPECT_TRUE(WalkPlan::ReadsAheadOn(local)) << local;
+  }
+  for (const char* other :
+       {"nfs", "nfs4", "cifs", "smb3", "fuse", "fuse.sshfs", "9p", "proc", ""}) {
+    EXPECT_FALSE(WalkPlan::ReadsAheadOn(other)) << other;
+  }
+  struct stat proc {};
+  ASSERT_EQ(stat("/proc", &proc), 0);
+  EXPECT_FALSE(WalkPlan::ReadsAheadOnDevice(proc.st_dev));
+  TempTree tree;
+  struct stat tmp {};
+  ASSERT_EQ(stat(tree.Root().c_str(), &tmp), 0);
+  // The tests' own trees lie on a disk; and a device no mount holds is never read ahead.
+  EXPECT_TRUE(WalkPlan::ReadsAheadOnDevice(tmp.st_dev));
+  EXPECT_FALSE(WalkPlan::ReadsAheadOnDevice(makedev(4095, 1048575)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -299,14 +300,56 @@ TEST(TextSearch, QuitStopsAtOnceAndWritesNothingMore) {
   }
 }
 
-TEST(TextSearch, ReadErrorKeepsTheFramesAlreadyWritten) {
-  const std::string bytes = NumberedLines(40, {5, 35});
-  MemoryByteSource source(bytes, 64, bytes.find("line 30"));
+// Counts what its source delivered, so that a failed search can be compared
+// with a search of exactly the bytes read before the failure.
+class DeliveredCount : public ByteSource {
+ public:
+  explicit DeliveredCount(ByteSource& source) : source_(source) {}
+  ssize_t Read(char* buffer, std::size_t size) override {
+    const ssize_t got = source_.Read(buffer, size);
+    if (got > 0) Delivered += static_cast<std::size_t>(got);
+    return got;
+  }
+  std::size_t Delivered = 0;
+
+ private:
+  ByteSource& source_;
+};
+
+TEST(TextSearch, AReadErrorIsReportedAndKeepsTheFramesAlreadyWritten) {
+  const std::string bytes = NumberedLines(40, {5, 29, 35});
+  const std::size_t line30 = bytes.find("line 30");
+  // At the first byte, at block edges, inside the line of a match, inside the
+  // after-context of a frame, and inside a line without one.
+  for (const std::size_t failAt :
+       {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{128},
+        bytes.find("line 5 ") + 3, bytes.find("line 29") - 2, line30 + 4,
+        bytes.find("line 20") + 2}) {
+    for (const std::size_t blockSize : {1, 64, 600, 4096}) {
+      for (const std::size_t chunk : {std::size_t{64}, std::size_t{1000}}) {
+        MemoryByteSource failing(bytes, chunk, failAt);
+        DeliveredCount source(failing);
+        TextSearch search("needle", blockSize);
+        RecordingTextSink sink;
+        const std::string where = "fail at " + std::to_string(failAt) + ", block " +
+                                  std::to_string(blockSize) + ", reads of " + std::to_string(chunk);
+        ASSERT_EQ(search.SearchSource(source, sink), TextSearchOutcome::ReadFailed) << where;
+        EXPECT_EQ(search.ReadError(), EIO) << where;
+        ASSERT_LE(source.Delivered, failAt) << where;
+        EXPECT_EQ(sink.Events, ModelTextSearch(bytes.substr(0, source.Delivered), "needle"))
+            << where;
+      }
+    }
+  }
+  // The next file searched starts afresh.
   TextSearch search("needle", 64);
+  MemoryByteSource failing(bytes, 64, 100);
+  RecordingTextSink failed;
+  ASSERT_EQ(search.SearchSource(failing, failed), TextSearchOutcome::ReadFailed);
+  MemoryByteSource whole(bytes);
   RecordingTextSink sink;
-  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
-  EXPECT_EQ(sink.Events,
-            ModelTextSearch(bytes.substr(0, bytes.find("line 30") / 64 * 64), "needle"));
+  EXPECT_EQ(search.SearchSource(whole, sink), TextSearchOutcome::Searched);
+  EXPECT_EQ(sink.Events, ModelTextSearch(bytes, "needle"));
 }
 
 // Files over a small alphabet with long runs reach every corner: pieces of

@@ -90,18 +90,29 @@ TEST(TextLineReader, ShortReadsChangeNothing) {
   }
 }
 
-TEST(TextLineReader, ReadErrorEndsTheTextLikeTheEndOfTheFile) {
+TEST(TextLineReader, ReadErrorEndsTheTextAndIsKept) {
   const std::string bytes = "one\ntwo\nthree\nfour\n";
   {
     // Reads of 4 bytes: "one\n", "two\n", then the read that holds byte 8 fails.
     MemoryByteSource source(bytes, 4, 8);
-    EXPECT_EQ(ReadAllLines(source, 4096), (std::vector<std::string>{"one\n", "two\n"}));
+    TextLineReader reader(source, 4096);
+    std::vector<std::string> lines;
+    for (std::string_view line; reader.ReadLine(line);) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one\n", "two\n"}));
+    EXPECT_EQ(reader.ReadError(), EIO);
   }
   {
     // The error strikes in the middle of a line: what was read before it is
     // the last line, without a line feed.
     MemoryByteSource source(bytes, 5, 10);
     EXPECT_EQ(ReadAllLines(source, 4096), (std::vector<std::string>{"one\n", "two\n", "th"}));
+  }
+  {
+    MemoryByteSource source(bytes);
+    TextLineReader reader(source, 4096);
+    for (std::string_view line; reader.ReadLine(line);) {
+    }
+    EXPECT_EQ(reader.ReadError(), 0) << "the end of the file is no error";
   }
 }
 

@@ -221,8 +221,12 @@ TEST(Worker, EveryLineCarriesTheFactsItsTextShows) {
 TEST(Worker, WhatCannotBeOpenedIsToldThroughThePort) {
   TempTree tree;
   tree.AddFile("f/a.txt", "needle\n");
-  tree.AddSymlink("f/gone.txt", "nowhere");  // listed as a file, but does not open
-  tree.AddFifo("f/pipe.txt");                // not a file to search: no failure
+  // Listed as a file, but does not open: a name too long to follow.
+  tree.AddSymlink("f/gone.txt", std::string(300, 'x'));
+  tree.AddFifo("f/pipe.txt");  // not a file to search: no failure
+  // Links that lead nowhere have nothing to search either: no failure.
+  tree.AddSymlink("f/dangling.txt", "nowhere");
+  tree.AddSymlink("f/loop.txt", "loop.txt");
   RecordedWorker run;
   const std::thread::id serving = std::this_thread::get_id();
   std::vector<Lines> linesBefore;
@@ -233,7 +237,7 @@ TEST(Worker, WhatCannotBeOpenedIsToldThroughThePort) {
 
   run.Run(Criteria(tree.Path("f/*.txt"), "needle"));
   using Failures = std::vector<std::pair<std::string, int>>;
-  EXPECT_EQ(run.Port.OpenFailures, (Failures{{tree.Path("f/gone.txt"), ENOENT}}));
+  EXPECT_EQ(run.Port.OpenFailures, (Failures{{tree.Path("f/gone.txt"), ENAMETOOLONG}}));
   ASSERT_EQ(linesBefore.size(), 1u);
   // Everything the walk met before the link came before the report.
   const Lines all = run.Port.Texts();

@@ -33,6 +33,8 @@ FifoWriter::FifoWriter(std::string path, std::string data)
   }
 }
 
+bool FifoWriter::StillWaits() const { return WaitsInOpen(threadId_); }
+
 FifoWriter::~FifoWriter() {
   if (!drained_) Drain();
 }

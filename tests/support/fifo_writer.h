@@ -27,6 +27,8 @@ class FifoWriter {
   // Reads the FIFO to its end as a reader that came at last, and waits for
   // the writer to finish; returns what it read.
   std::string Drain();
+  // Whether the writer still waits in its open: no reader has come.
+  bool StillWaits() const;
   // The errno value that ended the writing early (EPIPE: its reader had
   // gone), or 0.
   int Error() const { return error_; }

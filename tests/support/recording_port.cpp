@@ -70,6 +70,11 @@ void RecordingPort::ReportPassedOver(std::string_view path) {
   if (OnReport) OnReport();
 }
 
+void RecordingPort::ReportReadFailure(std::string_view path, int errorNumber) {
+  ReadFailures.emplace_back(path, errorNumber);
+  if (OnReport) OnReport();
+}
+
 bool RecordedWorker::Run(const SearchCriteria& criteria) {
   if (!Worker.StartSearch(criteria)) return false;
   Worker.ServeUntilIdle();

@@ -34,7 +34,8 @@ class RecordingPort : public WindowPort {
   std::function<void(const RecordedLine&)> OnLine;
   std::function<void(const std::string&)> OnStatus;
   std::function<void(const std::string&)> OnError;
-  // Run by ReportOpenFailure and ReportPassedOver, after recording.
+  // Run by ReportOpenFailure, ReportPassedOver and ReportReadFailure, after
+  // recording.
   std::function<void()> OnReport;
   // Throws Exception with this message from ShowStatusText when the text equals it.
   std::string FailOnStatus;
@@ -45,6 +46,8 @@ class RecordingPort : public WindowPort {
   // What could not be opened: path and errno value.
   std::vector<std::pair<std::string, int>> OpenFailures;
   std::vector<std::string> PassedOver;
+  // What could not be read to its end: path and errno value.
+  std::vector<std::pair<std::string, int>> ReadFailures;
   bool BusyCursor = false;
   bool AnimationActive = false;
   int Scrolls = 0;
@@ -65,6 +68,7 @@ class RecordingPort : public WindowPort {
   void ShowError(std::string_view message) override;
   void ReportOpenFailure(std::string_view path, int errorNumber) override;
   void ReportPassedOver(std::string_view path) override;
+  void ReportReadFailure(std::string_view path, int errorNumber) override;
 
  private:
   std::size_t resultLines_ = 0;

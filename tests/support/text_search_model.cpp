@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -147,10 +148,14 @@ bool RecordingTextSink::QuitRequested() {
 }
 
 ssize_t MemoryByteSource::Read(char* buffer, std::size_t size) {
-  if (failed_) return -1;
+  if (failed_) {
+    errno = EIO;
+    return -1;
+  }
   const std::size_t count = std::min({size, maxChunk_, bytes_.size() - position_});
   if (failAt_ < position_ + std::max<std::size_t>(count, 1)) {
     failed_ = true;
+    errno = EIO;
     return -1;
   }
   if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);

@@ -2,17 +2,20 @@
 // The form itself: geometry at every size, placement in the frame, the folder
 // picker, the tab order, the pickers' stored value, and the texts it shows.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <cerrno>
 #include <tuple>
 
 #include "engine/date_time.h"
@@ -44,6 +47,7 @@ class SearchWindowFormTest : public QObject {
   void AnimationLoopsOverItsFramesWhileActive();
   void ErrorMessageGetsFullStop_data();
   void ErrorMessageGetsFullStop();
+  void ReadErrorsShareOneBoxThatHoldsNobody();
   void BytesShownAsUtf8OrLatin1_data();
   void BytesShownAsUtf8OrLatin1();
 };
@@ -263,6 +267,37 @@ void SearchWindowFormTest::ErrorMessageGetsFullStop() {
   QFETCH(QString, message);
   QFETCH(QString, shown);
   QCOMPARE(MessageWithFullStop(message), shown);
+}
+
+// Read errors come from the worker in the middle of a run: the first opens a
+// box that returns at once, so the run goes on; later ones are counted in it.
+void SearchWindowFormTest::ReadErrorsShareOneBoxThatHoldsNobody() {
+  auto window = OpenSearchWindow();
+  quarrix::WindowPort& port = window->Port();
+  const auto boxes = [&] { return window->findChildren<QMessageBox*>(); };
+  port.SetAnimationActive(true);
+  port.ReportReadFailure("/disk/bad.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QMessageBox* box = boxes().front();
+  QVERIFY(box->isVisible());
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QCOMPARE(box->text(), "Cannot read /disk/bad.txt: Input/output error.");
+  port.ReportReadFailure("/disk/dead.txt", EIO);
+  port.ReportReadFailure("/disk/gone.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QCOMPARE(box->text(),
+           "Cannot read /disk/bad.txt: Input/output error.\n\n2 more file(s) could not be read.");
+  port.SetAnimationActive(false);
+
+  // The next run counts its own; its first error takes the box still open.
+  port.SetAnimationActive(true);
+  port.ReportReadFailure("/disk/other.txt", EIO);
+  QCOMPARE(boxes().size(), 1);
+  QCOMPARE(box->text(), "Cannot read /disk/other.txt: Input/output error.");
+  box->close();
+  QTRY_COMPARE(boxes().size(), 0);
+  port.SetAnimationActive(false);
 }
 
 void SearchWindowFormTest::BytesShownAsUtf8OrLatin1_data() {

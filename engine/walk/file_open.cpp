@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/walk/file_open.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "engine/walk/walk_plan.h"
+
+namespace quarrix {
+namespace {
+
+// The process's descriptor folder, opened once: reopening "N" in it costs a
+// lookup of one name instead of a walk along "/proc/self/fd/N". -1 where
+// /proc is not mounted.
+int DescriptorFolder() {
+  static const int folder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return folder;
+}
+
+// Opens for reading the file whose O_PATH descriptor is `path`.
+int Reopen(int path, int folder, const char* name, LinkRule links, const struct stat& checked) {
+  const int flags = WalkPlan::kFileOpenFlags;
+  if (const int descriptors = DescriptorFolder(); descriptors >= 0) {
+    char number[16] = {};
+    std::to_chars(number, number + sizeof number - 1, path);
+    return ::openat(descriptors, number, flags);
+  }
+  // Without /proc the name is opened again, and the file kept only if it is
+  // the one checked: a FIFO renamed in between is opened then, though never
+  // read.
+  UniqueFd fd(::openat(folder, name, flags | (links == LinkRule::Follow ? 0 : O_NOFOLLOW)));
+  if (!fd.IsOpen()) return -1;
+  struct stat again {};
+  if (::fstat(fd.Get(), &again) != 0 || again.st_dev != checked.st_dev ||
+      again.st_ino != checked.st_ino) {
+    errno = 0;
+    return -1;
+  }
+  return fd.Release();
+}
+
+}  // namespace
+
+OpenedFile OpenRegularFile(int folder, const char* name, LinkRule links) {
+  OpenedFile opened;
+  UniqueFd path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!path.IsOpen() || ::fstat(path.Get(), &opened.Status) != 0) {
+    opened.Error = errno;
+    return opened;
+  }
+  if (S_ISLNK(opened.Status.st_mode) && links == LinkRule::Follow) {
+    // A link is followed to its end; a link that dangles or loops fails here.
+    const int target = ::openat(folder, name, O_PATH | O_CLOEXEC);
+    if (target < 0 || ::fstat(target, &opened.Status) != 0) {
+      opened.Error = WalkPlan::LeadsNowhere(errno) ? 0 : errno;
+      if (target >= 0) ::close(target);
+      return opened;
+    }
+    path.Reset(target);
+  }
+  if (!S_ISREG(opened.Status.st_mode)) return opened;
+  const int fd = Reopen(path.Get(), folder, name, links, opened.Status);
+  if (fd < 0) opened.Error = errno;
+  opened.Fd.Reset(fd);
+  return opened;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// How every file of a text search is opened for reading: by the worker
+// (FileByteSource), by the read-ahead's warmers, and by whatever else comes
+// to read a file ahead of the worker. The plan (walk_plan.h) decides which
+// entries are opened; this is the one way they are.
+//
+// A folder entry's type is only what it was when the folder was read: the
+// name may since have been renamed over by a FIFO, whose waiting writer an
+// open for reading would release, or by a device that acts on an open. So
+// the name is opened without reading (O_PATH, which touches neither), the
+// type checked on that descriptor, and only then is that very inode opened
+// for reading, through /proc/self/fd: no rename can land in between.
+#include <sys/stat.h>
+
+#include "engine/unique_fd.h"
+
+namespace quarrix {
+
+enum class LinkRule {
+  Follow,    // a link to a regular file is read as that file (the worker)
+  NoFollow,  // a link is never opened (what only prepares the search)
+};
+
+struct OpenedFile {
+  UniqueFd Fd;  // open for reading, or not open
+  // When not open: an errno value, or 0 when the entry is there but no
+  // regular file: a link under LinkRule::NoFollow, a link that leads nowhere
+  // (WalkPlan::LeadsNowhere) under LinkRule::Follow.
+  int Error = 0;
+  struct stat Status {};  // of the file opened
+};
+
+// Opens the entry `name` of the open folder `folder` (AT_FDCWD: of the
+// working folder) for reading if it is a regular file, never waiting, never
+// as a controlling terminal.
+OpenedFile OpenRegularFile(int folder, const char* name, LinkRule links);
+
+}  // namespace quarrix
