@@ -6,6 +6,7 @@
 // Runs as root (device nodes, mounts), and drops to an unprivileged user
 // where permissions are what is tested.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,8 @@ class FaultFileSystem {
   }
   ~FaultFileSystem() {
     Release();
-    if (mounted_) std::system(("umount -l '" + mount_ + "' 2>/dev/null").c_str());
+    // Lazily, since the file system's process may be gone already.
+    if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
     if (pid_ > 0) {
       for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
