@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "engine/date_time.h"
-#include "engine/walk/enumeration.h"
 #include "engine/exception.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
+#include "engine/walk/enumeration.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {
@@ -37,7 +37,7 @@ void ThreadDir::ListDirectory(std::string spec) {
   bool headerPending = true;
   // A text search learns a file's size from its open, so it needs a status
   // call only where the folder's entry does not tell the kind.
-  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : EntryDetail::NameAndKind;
+  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : plan_->TextSearchDetail();
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {
@@ -58,9 +58,9 @@ void ThreadDir::ListDirectory(std::string spec) {
 
     if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), WalkPlan::kEntryFilter, SearchRec,
                   detail)) {
-      if (WalkPlan::IsVisited(SearchRec)) report();
+      if (plan_->IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
-        if (!WalkPlan::IsVisited(SearchRec)) continue;
+        if (!plan_->IsVisited(SearchRec)) continue;
         if (QuitRequested) break;
         report();
       }

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "engine/exception.h"
+#include "engine/path_parts.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
-#include "engine/path_parts.h"
 #include "engine/thread_dir.h"
 #include "engine/unique_fd.h"
 
@@ -23,7 +23,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
   // A NUL would cut the folder's path short and open some other folder.
   if (directory.find('\0') != std::string::npos) return;
   plan_.emplace(std::move(directory), NamePart(spec), SearchSubDirs, !SearchText.empty(),
-                ExcludedFile);
+                ExcludedFile, WalkOptions{HiddenFolders, SkipFolders, MinSize, MaxSize});
 
   Walk walk(*plan_, *Folders);
   if (!walk.Start()) {

@@ -29,6 +29,11 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
   UseDateTime = criteria.UseDateTime;
   RangeStart = criteria.RangeStart;
   RangeEnd = criteria.RangeEnd;
+  Matching = criteria.Matching;
+  MinSize = criteria.MinSize;
+  MaxSize = criteria.MaxSize;
+  HiddenFolders = criteria.HiddenFolders;
+  SkipFolders = criteria.SkipFolders;
   Busy = true;
   Resume();
   return true;
@@ -67,7 +72,8 @@ bool ThreadDir::WaitFor(Deadline deadline) {
   if (deadline) {
     // The thread body sets finished_ after its last hand-over and then pokes
     // the channel, which tests this again.
-    handOver_.ServeUntil([&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
+    handOver_.ServeUntil(
+        [&] { return finished_ || std::chrono::steady_clock::now() >= *deadline; });
     if (!finished_) return false;
   } else {
     handOver_.WaitForEnd();
@@ -123,7 +129,15 @@ void ThreadDir::BeginSearch() {
   });
   PaneAttributes = &currentAttributes_;
   textSearch_.reset();
-  if (!SearchText.empty()) textSearch_ = std::make_unique<TextSearch>(SearchText);
+  if (!SearchText.empty()) {
+    try {
+      textSearch_ = std::make_unique<TextSearch>(SearchText, Matching);
+    } catch (const Exception& failure) {
+      // A front end refuses a pattern that does not compile before it
+      // starts; one that did not is told here, and nothing is searched.
+      ShowFailure(failure.what());
+    }
+  }
 }
 
 void ThreadDir::EndSearch() {

@@ -27,15 +27,15 @@
 
 #include "engine/date_time.h"
 #include "engine/file_identity.h"
-#include "engine/read_ahead/file_warmer.h"
-#include "engine/walk/folder_entries.h"
-#include "engine/walk/folder_source.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
+#include "engine/read_ahead/file_warmer.h"
 #include "engine/search_criteria.h"
-#include "engine/walk/search_rec.h"
-#include "engine/text_attributes.h"
 #include "engine/text/text_search.h"
+#include "engine/text_attributes.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
+#include "engine/walk/search_rec.h"
 #include "engine/walk/walk.h"
 #include "engine/walk/walk_plan.h"
 #include "engine/window_port.h"
@@ -74,6 +74,11 @@ class ThreadDir {
   TDateTime RangeEnd = 0;
   std::string FileSpec;
   std::string SearchText;
+  MatchOptions Matching;
+  std::optional<std::int64_t> MinSize;
+  std::optional<std::int64_t> MaxSize;
+  bool HiddenFolders = false;
+  std::vector<std::string> SkipFolders;
   // A front end that writes its results into a file names that file here
   // before the first wake: the text search passes it over, since a file read
   // while it grows by what is found in it is never read to its end, and

@@ -22,13 +22,16 @@ _quarrix_find() {
       fi
       ;;
     --from | --to) return ;;  # a date: YYYY-MM-DD [HH:MM[:SS]]
+    --size) return ;;  # [+-]N[kMG]
+    --exclude-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
   esac
 
   if [[ $cur == -* ]]; then
     local options='-r --recursive -s --subdirs --subfolders -i --ignore-case
       -q --quiet --silent --no-progress --quiet-status --no-messages --format=
       -l --files-with-matches -0 --null --time-style= --color --colour --color=
-      --colour= --from --to -h --help --version'
+      --colour= --from --to -h --help --version
+      --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir='
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return

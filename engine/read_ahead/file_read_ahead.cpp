@@ -15,10 +15,10 @@
 #include <thread>
 #include <utility>
 
-#include "engine/walk/enumeration.h"
-#include "engine/walk/folder_entries.h"
 #include "engine/read_ahead/read_ahead_stop.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/enumeration.h"
+#include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
 
 // Who does what. The walker reads the folders, one after the other, and
@@ -265,9 +265,9 @@ bool Walker::Visit(Walk& walk) {
 
   TSearchRec entry;
   if (EnumFirst(entries_, folder, s_.plan.NameMask(), WalkPlan::kEntryFilter, entry,
-                EntryDetail::NameAndKind)) {
+                s_.plan.TextSearchDetail())) {
     do {
-      if (!WalkPlan::IsVisited(entry)) continue;
+      if (!s_.plan.IsVisited(entry)) continue;
       ++entriesSeen_;
       if (!Queue(folder, entry)) return false;
     } while (EnumNext(entry));

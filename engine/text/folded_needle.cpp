@@ -8,17 +8,18 @@ namespace {
 
 // A byte folds to the letter c exactly when (byte | 0x20) == (c | 0x20);
 // any other needle byte must be equal.
-void PrepareEdge(char c, unsigned char& fold, unsigned char& value) {
-  fold = c >= 'A' && c <= 'Z' ? 0x20 : 0;
+void PrepareEdge(char c, bool foldCase, unsigned char& fold, unsigned char& value) {
+  fold = foldCase && c >= 'A' && c <= 'Z' ? 0x20 : 0;
   value = static_cast<unsigned char>(static_cast<unsigned char>(c) | fold);
 }
 
 }  // namespace
 
-FoldedNeedle::FoldedNeedle(std::string_view upper) : upper_(upper) {
+FoldedNeedle::FoldedNeedle(std::string_view upper, bool foldCase)
+    : upper_(upper), foldCase_(foldCase) {
   if (!upper.empty()) {
-    PrepareEdge(upper.front(), firstFold_, firstValue_);
-    PrepareEdge(upper.back(), lastFold_, lastValue_);
+    PrepareEdge(upper.front(), foldCase, firstFold_, firstValue_);
+    PrepareEdge(upper.back(), foldCase, lastFold_, lastValue_);
   }
 }
 
@@ -36,7 +37,8 @@ const char* FoldedNeedle::FindIn(const char* begin, const char* end) const {
   const Bytes lastFold = Splat(lastFold_), lastValue = Splat(lastValue_);
   const std::size_t lastIndex = size - 1;
   const auto edgesAgree = [&](const char* at) {
-    return Equal(Load(at) | firstFold, firstValue) & Equal(Load(at + lastIndex) | lastFold, lastValue);
+    return Equal(Load(at) | firstFold, firstValue) &
+           Equal(Load(at + lastIndex) | lastFold, lastValue);
   };
   const auto verify = [&](const char* at, Bytes agree) -> const char* {
     for (std::uint64_t mask = Positions(agree) & kOneBitPerPosition; mask != 0; mask &= mask - 1) {

@@ -18,6 +18,7 @@
 // shown twice must read the same, and "--" must stand between the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -38,10 +39,9 @@ constexpr int kContext = 4;
 void FillRandomTree(TempTree& tree, unsigned seed) {
   std::mt19937 random(seed);
   const std::vector<std::string> words = {
-      "hay", "stack", "NEEDLE", "needles", "nEeDlE", "need", "le", "pin", "\t", "x",
-      "straw", "needl", "eedle", "Needle.", "--", "a:b", "1-2", ""};
-  const std::vector<std::string> folders = {"", "a/", "a/b/", "a/b/c/", "d e/", "d e/f-g/",
-                                            "x:y/"};
+      "hay", "stack", "NEEDLE", "needles", "nEeDlE",  "need", "le",  "pin", "\t",
+      "x",   "straw", "needl",  "eedle",   "Needle.", "--",   "a:b", "1-2", ""};
+  const std::vector<std::string> folders = {"", "a/", "a/b/", "a/b/c/", "d e/", "d e/f-g/", "x:y/"};
   for (int file = 0; file < 120; ++file) {
     const std::string folder = folders[random() % folders.size()];
     std::string name = "f" + std::to_string(file) + (file % 3 == 0 ? ".TXT" : ".txt");
@@ -135,8 +135,8 @@ Expected FramesFromGrep(const GrepOutput& grep) {
 
 std::string Describe(const LineKey& key, const ShownLine* line) {
   if (line == nullptr) return "nothing";
-  return key.first + (line->Match ? ":" : "-") + std::to_string(key.second) + (line->Match ? ":" : "-") +
-         line->Text;
+  return key.first + (line->Match ? ":" : "-") + std::to_string(key.second) +
+         (line->Match ? ":" : "-") + line->Text;
 }
 
 // The lines that differ, a few of them; empty when none do.
@@ -180,10 +180,12 @@ class RandomTree : public ::testing::TestWithParam<unsigned> {
 TEST_P(RandomTree, GrepFormShowsGrepsLinesModuloTheFrameRules) {
   for (const Place& place : PlacesOf(tree_)) {
     SCOPED_TRACE(place.Spec);
-    const ProgramOutcome run = RunFind({{"-r0", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
+    const ProgramOutcome run =
+        RunFind({{"-r0", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string grep =
-        RunTool({"grep", "-rniF", "-C4", "--with-filename", "-Z", kNeedle, place.GrepFolder}, place.WorkingDir);
+        RunTool({"grep", "-rniF", "-C4", "--with-filename", "-Z", kNeedle, place.GrepFolder},
+                place.WorkingDir);
 
     const GrepOutput theirs = ParseNulSeparated(grep);
     const GrepOutput ours = ParseNulSeparated(run.Out);
@@ -198,7 +200,8 @@ TEST_P(RandomTree, GrepFormShowsGrepsLinesModuloTheFrameRules) {
     EXPECT_EQ(ours.Separators + 1, expected.Frames);
 
     // Without -0 the path ends in the separator that follows the number.
-    const ProgramOutcome plain = RunFind({{"-r", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
+    const ProgramOutcome plain =
+        RunFind({{"-r", "--format=grep", place.Spec, kNeedle}, place.WorkingDir});
     std::string restored;
     std::istringstream lines(run.Out);
     for (std::string line; std::getline(lines, line);) {
@@ -215,7 +218,8 @@ TEST_P(RandomTree, FilesWithMatchesAreGrepsFiles) {
     SCOPED_TRACE(place.Spec);
     const ProgramOutcome run = RunFind({{"-rl0", place.Spec, kNeedle}, place.WorkingDir});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string grep = RunTool({"grep", "-rliFZ", kNeedle, place.GrepFolder}, place.WorkingDir);
+    const std::string grep =
+        RunTool({"grep", "-rliFZ", kNeedle, place.GrepFolder}, place.WorkingDir);
     const auto paths = [](const std::string& output) {
       std::multiset<std::string> set;
       std::istringstream stream(output);
@@ -226,6 +230,45 @@ TEST_P(RandomTree, FilesWithMatchesAreGrepsFiles) {
     EXPECT_GT(expected.size(), 20u);
     RecordProperty("files", static_cast<int>(expected.size()));
     EXPECT_EQ(paths(run.Out), expected);
+  }
+}
+
+// The ways of comparing the text, each beside the grep that compares alike:
+// what grep finds decides the frames just as for the plain search.
+TEST_P(RandomTree, MatchOptionsShowGrepsLinesModuloTheFrameRules) {
+  struct Mode {
+    std::vector<std::string> Ours;
+    std::string Text;
+    std::vector<std::string> Grep;
+  };
+  const Mode modes[] = {
+      {{"--case-sensitive"}, "Needle", {"-rnF"}},
+      {{"-w"}, "needle", {"-rniwF"}},
+      {{"-w", "--case-sensitive"}, "NEEDLE", {"-rnwF"}},
+      {{"-E"}, "ne+dl?e", {"-rniE"}},
+      {{"-E"}, "^(hay|pin) |[0-9]-[0-9] $", {"-rniE"}},
+      {{"-E", "-w", "--case-sensitive"}, "N[a-z]+e", {"-rnwE"}},
+  };
+  const Place place = PlacesOf(tree_).front();
+  for (const Mode& mode : modes) {
+    std::vector<std::string> ours = {"-r0", "--format=grep"};
+    ours.insert(ours.end(), mode.Ours.begin(), mode.Ours.end());
+    ours.insert(ours.end(), {place.Spec, mode.Text});
+    std::vector<std::string> grepArgs = {"grep"};
+    grepArgs.insert(grepArgs.end(), mode.Grep.begin(), mode.Grep.end());
+    grepArgs.insert(grepArgs.end(), {"-C4", "--with-filename", "-Z", mode.Text, place.GrepFolder});
+    SCOPED_TRACE(mode.Grep.front() + " " + mode.Text);
+
+    const ProgramOutcome run = RunFind({ours, place.WorkingDir});
+    const GrepOutput theirs = ParseNulSeparated(RunTool(grepArgs, place.WorkingDir));
+    const GrepOutput mine = ParseNulSeparated(run.Out);
+    ASSERT_EQ(theirs.Problems, std::vector<std::string>{});
+    EXPECT_EQ(mine.Problems, std::vector<std::string>{});
+    const Expected expected = FramesFromGrep(theirs);
+    EXPECT_GT(expected.Frames, 10) << "the tree should give grep something to find";
+    EXPECT_EQ(run.ExitCode, expected.Frames > 0 ? 0 : 1) << run.Err;
+    EXPECT_EQ(Differences(mine.Lines, expected.Lines), "");
+    EXPECT_EQ(mine.Separators + 1, std::max(expected.Frames, 1));
   }
 }
 

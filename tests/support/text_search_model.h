@@ -10,16 +10,17 @@
 //   "FileLine" (before a file's first frame)
 //   "navy \t--- BEGIN Line 7", "black \t\tsome line", "blue \t\tthe match"
 // and, apart, the line number each event carries (0 for "FileLine").
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
-#include "engine/text_attributes.h"
 #include "engine/text/text_search.h"
 #include "engine/text/text_stream.h"
+#include "engine/text_attributes.h"
 
 namespace quarrix::testing {
 
@@ -32,6 +33,18 @@ std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
 // request, and their line numbers when lineNumbers is given.
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers = nullptr);
+
+// The same with any test of a line's text (without its line feed, cut at
+// its first NUL) in place of the literal search.
+std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
+                                             const std::function<bool(std::string_view)>& holds,
+                                             std::vector<std::uint64_t>* lineNumbers = nullptr);
+// The frames the line-by-line search shows, given how it tests a line as
+// read (line feed included) and a line of the after-context (without it).
+std::vector<std::string> ModelFrames(std::string_view fileBytes,
+                                     const std::function<bool(const std::string&)>& lineHolds,
+                                     const std::function<bool(const std::string&)>& textHolds,
+                                     std::vector<std::uint64_t>* lineNumbers);
 
 std::string DescribeFrameLine(std::string_view text, PaneColor color);
 inline constexpr std::string_view kFileLineEvent = "FileLine";
@@ -67,7 +80,8 @@ class RecordingTextSink : public TextSearchSink {
 // after it.
 class MemoryByteSource : public ByteSource {
  public:
-  explicit MemoryByteSource(std::string_view bytes, std::size_t maxChunk = static_cast<std::size_t>(-1),
+  explicit MemoryByteSource(std::string_view bytes,
+                            std::size_t maxChunk = static_cast<std::size_t>(-1),
                             std::size_t failAt = static_cast<std::size_t>(-1))
       : bytes_(bytes), maxChunk_(maxChunk), failAt_(failAt) {}
 
