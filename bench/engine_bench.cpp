@@ -22,8 +22,8 @@
 
 #include "bench/counting_port.h"
 #include "bench/process_time.h"
-#include "engine/text/byte_vector.h"
 #include "engine/search_criteria.h"
+#include "engine/text/byte_vector.h"
 #include "engine/thread_dir.h"
 #include "tests/support/one_cpu.h"
 
@@ -43,7 +43,8 @@ ProcessTime Median(const std::function<void()>& work, int runs) {
   work();  // warms the page cache and the dentry cache
   std::vector<ProcessTime> times;
   for (int i = 0; i < runs; ++i) times.push_back(quarrix::bench::Measure(work));
-  std::sort(times.begin(), times.end(), [](const ProcessTime& a, const ProcessTime& b) { return a.wall < b.wall; });
+  std::sort(times.begin(), times.end(),
+            [](const ProcessTime& a, const ProcessTime& b) { return a.wall < b.wall; });
   return times[times.size() / 2];
 }
 
@@ -91,21 +92,24 @@ struct EngineFigures {
   ProcessTime direct;  // without the hand-over
 };
 
-EngineFigures TimeEngine(const std::string& title, const quarrix::SearchCriteria& criteria, int runs) {
+EngineFigures TimeEngine(const std::string& title, const quarrix::SearchCriteria& criteria,
+                         int runs) {
   long servedLines = 0;
   long directLines = 0;
   EngineFigures figures;
   figures.served = Median([&] { servedLines = RunEngine(criteria, true); }, runs);
   figures.direct = Median([&] { directLines = RunEngine(criteria, false); }, runs);
-  std::printf("%-44s quarrix %8.3f s, cpu %7.3f s (%ld lines)   without hand-over %8.3f s, cpu %7.3f s (%ld lines)"
-              "   with/without %.1f\n",
-              title.c_str(), figures.served.wall, figures.served.cpu, servedLines, figures.direct.wall,
-              figures.direct.cpu, directLines, figures.served.wall / figures.direct.wall);
+  std::printf(
+      "%-44s quarrix %8.3f s, cpu %7.3f s (%ld lines)   without hand-over %8.3f s, cpu %7.3f s "
+      "(%ld lines)"
+      "   with/without %.1f\n",
+      title.c_str(), figures.served.wall, figures.served.cpu, servedLines, figures.direct.wall,
+      figures.direct.cpu, directLines, figures.served.wall / figures.direct.wall);
   return figures;
 }
 
-void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, const std::vector<Peer>& peers,
-             int runs) {
+void Compare(const std::string& title, const quarrix::SearchCriteria& criteria,
+             const std::vector<Peer>& peers, int runs) {
   const EngineFigures figures = TimeEngine(title, criteria, runs);
   {
     quarrix::OneCpu pinned;
@@ -114,8 +118,9 @@ void Compare(const std::string& title, const quarrix::SearchCriteria& criteria, 
   for (const Peer& peer : peers) {
     long lines = 0;
     const double time = Median([&] { lines = RunShell(peer.command); }, runs).wall;
-    std::printf("%-44s %-7s %8.3f s (%ld lines)   quarrix/%s %.2f, without hand-over %.2f\n", "", peer.name, time,
-                lines, peer.name, figures.served.wall / time, figures.direct.wall / time);
+    std::printf("%-44s %-7s %8.3f s (%ld lines)   quarrix/%s %.2f, without hand-over %.2f\n", "",
+                peer.name, time, lines, peer.name, figures.served.wall / time,
+                figures.direct.wall / time);
   }
   std::fflush(stdout);
 }
@@ -146,7 +151,8 @@ int main(int argc, char** argv) {
   const bool haveRipgrep = HaveCommand("rg");
   std::printf("median of %d warm runs; ratio < 1 means quarrix is faster\n", runs);
   // The text scan is chosen when building: -DQUARRIX_BLOCK_SCAN=portable or scalar for the others.
-  std::printf("text scan: %.*s\n", static_cast<int>(quarrix::kBlockScanPath.size()), quarrix::kBlockScanPath.data());
+  std::printf("text scan: %.*s\n", static_cast<int>(quarrix::kBlockScanPath.size()),
+              quarrix::kBlockScanPath.data());
   for (std::string folder : folders) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string dir = Quote(folder);
@@ -164,10 +170,54 @@ int main(int argc, char** argv) {
       search.SearchSubDirs = true;
       search.SearchText = text;
       std::vector<Peer> searchers;
-      if (peers) searchers.push_back({"grep", "grep -r -n -i -F -C4 -e " + Quote(text) + " " + dir});
+      if (peers)
+        searchers.push_back({"grep", "grep -r -n -i -F -C4 -e " + Quote(text) + " " + dir});
       if (peers && haveRipgrep)
         searchers.push_back({"rg", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
       Compare("search \"" + std::string(text) + "\" in " + folder, search, searchers, runs);
+    }
+
+    // The literal's other modes keep its vector scan.
+    struct Mode {
+      const char* name;
+      quarrix::MatchOptions options;
+      const char* grepFlags;
+      const char* rgFlags;
+    };
+    const Mode literalModes[] = {{"match case", {true, false, false}, "-F", "-s -F"},
+                                 {"whole words", {false, false, true}, "-i -w -F", "-i -w -F"}};
+    for (const Mode& mode : literalModes) {
+      quarrix::SearchCriteria search;
+      search.FileSpec = folder + "/*.*";
+      search.SearchSubDirs = true;
+      search.SearchText = "deprecated";
+      search.Matching = mode.options;
+      std::vector<Peer> searchers;
+      if (peers)
+        searchers.push_back(
+            {"grep", std::string("grep -r -n -C4 ") + mode.grepFlags + " -e deprecated " + dir});
+      if (peers && haveRipgrep)
+        searchers.push_back(
+            {"rg", std::string("rg -j1 -uuu -n -C4 ") + mode.rgFlags + " -e deprecated " + dir});
+      Compare("search \"deprecated\", " + std::string(mode.name) + ", in " + folder, search,
+              searchers, runs);
+    }
+
+    // Patterns, beside rg with the same pattern and the same case rule.
+    for (const char* pattern : {"mutex_\\w+lock", "[A-Z]{4,}_MAX", "\\bstatic inline\\b"}) {
+      quarrix::SearchCriteria search;
+      search.FileSpec = folder + "/*.*";
+      search.SearchSubDirs = true;
+      search.SearchText = pattern;
+      search.Matching.Pattern = true;
+      std::vector<Peer> searchers;
+      if (peers)
+        searchers.push_back({"grep", "grep -r -n -i -E -C4 -e " + Quote(pattern) + " " + dir});
+      if (peers && haveRipgrep) {
+        searchers.push_back({"rg", "rg -j1 -uuu -n -i -C4 -e " + Quote(pattern) + " " + dir});
+        searchers.push_back({"rg -jN", "rg -uuu -n -i -C4 -e " + Quote(pattern) + " " + dir});
+      }
+      Compare("pattern \"" + std::string(pattern) + "\" in " + folder, search, searchers, runs);
     }
   }
   return 0;
