@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text/text_matcher.h"
 
+#include <re2/filtered_re2.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/exception.h"
 
@@ -57,6 +59,35 @@ std::string LiteralText(std::string_view searchText, const MatchOptions& options
   return text;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The longest of the prefilter's texts that every match must hold: one
+// without which the prefilter can no longer pass. Empty when there is none.
+std::string RequiredAtom(std::string_view pattern, const RE2::Options& options) {
+  constexpr int kMinAtomLength = 3;
+  re2::FilteredRE2 filter(kMinAtomLength);
+  int id = 0;
+  if (filter.Add(re2::StringPiece(pattern.data(), pattern.size()), options, &id) != RE2::NoError) {
+    return {};
+  }
+  std::vector<std::string> atoms;
+  filter.Compile(&atoms);
+  std::string best;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    std::vector<int> others;
+    for (std::size_t j = 0; j < atoms.size(); ++j) {
+      if (j != i) others.push_back(static_cast<int>(j));
+    }
+    std::vector<int> passing;
+    filter.AllPotentials(others, &passing);
+    if (passing.empty() && atoms[i].size() > best.size()) best = atoms[i];
+  }
+  return best;
+}
+
 bool IsWordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -83,6 +114,17 @@ TextMatcher::TextMatcher(std::string_view searchText, const MatchOptions& option
   if (!pattern_->ok()) throw Exception(pattern_->error());
   group_ = options.WholeWords ? 1 : 0;
   looksAround_ = options.WholeWords || MayLookAround(searchText);
+  // A pattern of ASCII only matches its atom's letters in ASCII or, with
+  // letters folded, in the two letters outside ASCII that fold to k and s.
+  if (IsAscii(searchText)) {
+    atomText_ = RequiredAtom(searchText, PatternOptions(options));
+    if (!atomText_.empty() && IsAscii(atomText_)) {
+      std::transform(atomText_.begin(), atomText_.end(), atomText_.begin(), UpperAscii);
+      atom_.emplace(atomText_);
+      atomFoldsBeyondAscii_ =
+          !options.MatchCase && atomText_.find_first_of("KS") != std::string::npos;
+    }
+  }
 }
 
 TextMatcher::~TextMatcher() = default;

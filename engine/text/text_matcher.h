@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,14 @@ class TextMatcher {
   // like, also the whole-words rule), so that a piece cut from a longer line
   // may hold a match that the line does not.
   bool LooksAround() const { return looksAround_; }
+  // The library's literal prefilter: a text that every match of the pattern
+  // holds (ASCII, found with ASCII letters folded), so that the vector scan
+  // finds the candidates; null when the pattern has none.
+  const FoldedNeedle* Atom() const { return atom_ ? &*atom_ : nullptr; }
+  // Whether a match may hold the atom with a letter folded from outside
+  // ASCII (the Kelvin sign for k, the long s for s), which the scan cannot
+  // see; then the scan must not be trusted where the text holds one.
+  bool AtomFoldsBeyondAscii() const { return atomFoldsBeyondAscii_; }
 
  private:
   bool IsWordAt(std::string_view text, std::size_t at) const;
@@ -75,6 +84,9 @@ class TextMatcher {
   std::unique_ptr<re2::RE2> pattern_;
   int group_ = 0;  // the capture that is the match itself
   bool looksAround_ = false;
+  std::string atomText_;  // upper-cased
+  std::optional<FoldedNeedle> atom_;
+  bool atomFoldsBeyondAscii_ = false;
 };
 
 }  // namespace quarrix

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
@@ -79,6 +80,7 @@ class FileScan {
   const char* FindCandidate();
   const char* FindPatternCandidate();
   std::size_t FirstIrregularLine(std::size_t from);
+  bool HoldsFoldBeyondAscii(std::size_t from);
 
   const TextMatcher& matcher_;
   const FoldedNeedle& needle_;
@@ -97,6 +99,11 @@ class FileScan {
   std::size_t irregularFrom_ = 0;
   std::size_t irregularAt_ = 0;
   std::size_t irregularEnd_ = 0;
+  // Where a letter that folds into ASCII from outside it was last seen, at
+  // or after foldCheckedFrom_, in a buffer that ended at foldCheckedEnd_.
+  std::size_t foldCheckedFrom_ = 0;
+  std::size_t foldCheckedEnd_ = 0;
+  std::size_t foldAt_ = 0;
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
@@ -168,6 +175,13 @@ const char* FileScan::FindCandidate() {
 // NUL) is a candidate of its own, which the piece's text then settles.
 const char* FileScan::FindPatternCandidate() {
   const std::size_t end = stream_.End();
+  // The library's literal prefilter: the vector scan finds the candidates
+  // and each one's piece settles it, whatever lines look like around it.
+  if (const FoldedNeedle* atom = matcher_.Atom()) {
+    if (!matcher_.AtomFoldsBeyondAscii() || !HoldsFoldBeyondAscii(scanFrom_)) {
+      return atom->FindIn(stream_.At(scanFrom_), stream_.At(end));
+    }
+  }
   while (scanFrom_ < end) {
     const std::size_t to = matcher_.LooksAround() ? FirstIrregularLine(scanFrom_) : end;
     if (to == scanFrom_) return stream_.At(scanFrom_);
@@ -182,6 +196,37 @@ const char* FileScan::FindPatternCandidate() {
     scanFrom_ = to;
   }
   return nullptr;
+}
+
+// The first place in [p, end) where the UTF-8 sequence `letter` starts, or
+// end; memchr on its first byte, which is rare in most text.
+const char* FindSequence(const char* p, const char* end, std::string_view letter) {
+  while (p < end) {
+    p = static_cast<const char*>(std::memchr(p, letter.front(), static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return end;
+    if (static_cast<std::size_t>(end - p) >= letter.size() &&
+        std::memcmp(p, letter.data(), letter.size()) == 0) {
+      return p;
+    }
+    ++p;
+  }
+  return end;
+}
+
+bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
+  const std::size_t end = stream_.End();
+  if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
+    foldAt_ = end;
+    // The Kelvin sign (U+212A) folds to k, the long s (U+017F) to s.
+    for (const std::string_view letter :
+         {std::string_view("\xE2\x84\xAA"), std::string_view("\xC5\xBF")}) {
+      foldAt_ =
+          std::min(foldAt_, OffsetOf(FindSequence(stream_.At(from), stream_.At(end), letter)));
+    }
+    foldCheckedFrom_ = from;
+    foldCheckedEnd_ = end;
+  }
+  return foldAt_ < end;
 }
 
 std::size_t FileScan::FirstIrregularLine(std::size_t from) {
@@ -204,17 +249,26 @@ std::size_t FileScan::FirstIrregularLine(std::size_t from) {
   const char* const nul =
       static_cast<const char*>(std::memchr(stream_.At(lineStart), '\0', end - lineStart));
   const std::size_t nulAt = nul != nullptr ? OffsetOf(nul) : end;
+  // The start of the line that holds the first NUL.
   std::size_t irregular = end;
-  while (lineStart < end) {
-    const void* lineFeed = std::memchr(stream_.At(lineStart), '\n', end - lineStart);
-    const std::size_t lineEnd =
-        lineFeed != nullptr ? OffsetOf(static_cast<const char*>(lineFeed)) : end;
-    if (lineEnd - lineStart >= kPiece || nulAt < lineEnd) {
-      irregular = std::max(lineStart, from);
+  if (nulAt < end) {
+    const std::size_t back = std::max(lineStart, nulAt > kPiece ? nulAt - kPiece : 0);
+    const void* lineFeed = memrchr(stream_.At(back), '\n', nulAt - back);
+    irregular = lineFeed != nullptr ? OffsetOf(static_cast<const char*>(lineFeed)) + 1 : back;
+  }
+  // A line as long as a piece: from a line's start, the window of a piece
+  // holds no line feed. Jumping to the last line feed of each window visits
+  // the start of every such line, with one look per piece's length.
+  while (lineStart < irregular) {
+    const std::size_t window = std::min(kPiece, end - lineStart);
+    const void* lineFeed = memrchr(stream_.At(lineStart), '\n', window);
+    if (lineFeed == nullptr) {
+      if (window == kPiece) irregular = lineStart;
       break;
     }
-    lineStart = lineEnd + 1;
+    lineStart = OffsetOf(static_cast<const char*>(lineFeed)) + 1;
   }
+  irregular = std::max(irregular, from);
   irregularFrom_ = from;
   irregularAt_ = irregular;
   irregularEnd_ = end;

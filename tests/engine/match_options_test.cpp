@@ -147,6 +147,37 @@ TEST(MatchOptions, PatternsFindWhatTheLibraryFindsInEachPiece) {
   }
 }
 
+// The vector scan finds a pattern's literal with ASCII letters folded; the
+// library folds k and s from outside ASCII too, and the search still finds
+// what the library finds on each line.
+TEST(MatchOptions, PatternsFoldAsTheLibraryDoes) {
+  struct Case {
+    const char* pattern;
+    bool matchCase;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"ke[y]", false,
+       "one\nthe \xE2\x84\xAA"
+       "ey\nthree\n"},                               // the Kelvin sign
+      {"stati[c]", false, "x\n\xC5\xBFtatic\ny\n"},  // the long s
+      {"static", false, "x\nSTATIC\n"},
+      {"static", true, "x\nSTATIC\nstatic\n"},
+      {"Straße", false, "STRASSE\nstraße\nSTRAẞE\n"},
+  };
+  for (const Case& c : cases) {
+    const MatchOptions options{c.matchCase, true, false};
+    const RE2 onEachPiece(std::string(c.matchCase ? "" : "(?i)") + c.pattern);
+    const Events expected = ModelTextSearchWith(c.bytes, [&](std::string_view text) {
+      return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), onEachPiece);
+    });
+    EXPECT_NE(expected.size(), 0u) << c.pattern;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(Search(c.bytes, c.pattern, options, blockSize), expected) << c.pattern;
+    }
+  }
+}
+
 TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
   struct Case {
     const char* text;
