@@ -11,9 +11,14 @@ namespace {
 
 // ESC sequences that clear the screen, retitle the window and set the
 // clipboard; a CSI as an 8-bit C1 byte; a carriage return that hides text.
-const std::string kHostileName = "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b" "5n\rfake.txt";
-const std::string kHostileLine = "needle \033[8m hidden \033[0m\x9b" "31m";
-const std::string kEscapedName = "x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt";
+const std::string kHostileName =
+    "x\033[2J\033]0;owned\a\033]52;c;ZWNobyBoaQ==\a\x9b"
+    "5n\rfake.txt";
+const std::string kHostileLine =
+    "needle \033[8m hidden \033[0m\x9b"
+    "31m";
+const std::string kEscapedName =
+    "x\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;ZWNobyBoaQ==\\x07\\x9b5n\\x0dfake.txt";
 const std::string kEscapedLine = "needle \\x1b[8m hidden \\x1b[0m\\x9b31m";
 
 class HostileTree : public ::testing::Test {
@@ -29,7 +34,8 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
   };
   const std::vector<Case> cases = {
       {{"--no-progress", "--color=never", tree_.Path("x*")}, "  File : " + kEscapedName + " "},
-      {{"--no-progress", "--color=never", tree_.Path("x*"), "NEEDLE"}, "\t\t" + kEscapedLine + "\n"},
+      {{"--no-progress", "--color=never", tree_.Path("x*"), "NEEDLE"},
+       "\t\t" + kEscapedLine + "\n"},
       {{"--no-progress", "--color=never", "-l", tree_.Path("x*"), "NEEDLE"},
        tree_.Path(kEscapedName) + "\n"},
       {{"--no-progress", "--color=never", "--format=grep", tree_.Path("x*"), "NEEDLE"},
@@ -44,7 +50,10 @@ TEST_F(HostileTree, ATerminalGetsNoControlByteFromNamesOrLines) {
 }
 
 TEST_F(HostileTree, OnAUtf8TerminalC1ComesEncodedAndIsEscapedSo) {
-  tree_.AddFile("y\xc2\x9b" "2J.txt", "");
+  tree_.AddFile(
+      "y\xc2\x9b"
+      "2J.txt",
+      "");
   ProgramSetup setup{{"--no-progress", "--color=never", tree_.Path("y*")}};
   setup.Environment = {"LC_ALL=C.UTF-8"};
   const ProgramOutcome run = RunFindOnTerminal(setup);
@@ -58,6 +67,50 @@ TEST_F(HostileTree, ColourIsAutomaticOnATerminalUnlessNoColorIsSet) {
   ProgramSetup setup{{"--no-progress", tree_.Path("x*")}};
   setup.Environment = {"NO_COLOR=1"};
   EXPECT_EQ(RunFindOnTerminal(setup).Out.find('\033'), std::string::npos);
+}
+
+// On a terminal the matches inside a line that holds the text are marked as
+// grep marks them, in GREP_COLORS' ms (or mt) when it says so; output that
+// goes elsewhere keeps the plain line colours.
+TEST(MatchMarks, FollowGrepColorsOnATerminalOnly) {
+  TempTree tree;
+  tree.AddFile("a.txt", "one Needle two needle\n");
+  struct Case {
+    std::vector<std::string> Environment;
+    std::vector<std::string> Args;  // after --no-progress --format=grep
+    std::string Line;
+  };
+  const std::string spec = tree.Path("*.txt");
+  const std::string blue = "\033[34m", reset = "\033[0m";
+  const std::vector<Case> cases = {
+      {{},
+       {spec, "needle"},
+       blue + "one " + reset + "\033[01;31mNeedle" + reset + blue + " two " + reset +
+           "\033[01;31mneedle" + reset},
+      {{"GREP_COLORS=sl=1:ms=01;32"},
+       {"--case-sensitive", spec, "needle"},
+       blue + "one Needle two " + reset + "\033[01;32mneedle" + reset},
+      {{"GREP_COLORS=mt=4"},
+       {"-E", "-w", spec, "n[e]edle"},
+       blue + "one " + reset + "\033[4mNeedle" + reset + blue + " two " + reset + "\033[4mneedle" +
+           reset},
+      {{"GREP_COLORS=ms="}, {spec, "needle"}, blue + "one Needle two needle" + reset},
+      {{"GREP_COLORS=ms=1;31\033]0;x"},
+       {"--case-sensitive", spec, "needle"},
+       blue + "one Needle two " + reset + "\033[01;31mneedle" + reset},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--no-progress", "--format=grep"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    ProgramSetup setup{args};
+    setup.Environment = c.Environment;
+    const ProgramOutcome run = RunFindOnTerminal(setup);
+    EXPECT_NE(run.Out.find(":1:" + c.Line), std::string::npos)
+        << ::testing::PrintToString(c.Environment) << run.Out;
+  }
+  const ProgramOutcome piped = RunFind({{"--color=always", "--format=grep", spec, "needle"}});
+  EXPECT_NE(piped.Out.find(":1:" + blue + "one Needle two needle" + reset), std::string::npos)
+      << piped.Out;
 }
 
 TEST(ProgressLine, NamesTheFolderUnderWayAndIsClearedAtTheEnd) {
@@ -90,10 +143,8 @@ TEST(ProgressLine, IsDrawnOnlyWhenStandardOutputFeedsNoOtherProgram) {
     bool Drawn;
   };
   const std::vector<Case> cases = {
-      {"terminal", {}, false, "", true},
-      {"file", {}, false, outFile, true},
-      {"pipe", {}, true, "", false},
-      {"--no-progress", {"--no-progress"}, false, "", false},
+      {"terminal", {}, false, "", true},   {"file", {}, false, outFile, true},
+      {"pipe", {}, true, "", false},       {"--no-progress", {"--no-progress"}, false, "", false},
       {"quiet", {"-q"}, false, "", false},
   };
   for (const Case& c : cases) {
