@@ -148,7 +148,7 @@ TimeStyle ParseTimeStyle(std::string_view style) {
 // G count 1024 bytes, 1024 k and 1024 M. Repeated, each sets its bound.
 void TakeSize(SearchCriteria& criteria, std::string_view value) {
   std::string_view number = value;
-  const char sign = !number.empty() && (number[0] == '+' || number[0] == '-') ? number[0] : 0;
+  const char sign = !number.empty() && (number[0] == '+' || number[0] == '-') ? number[0] : '\0';
   if (sign != 0) number.remove_prefix(1);
   std::int64_t unit = 1;
   if (!number.empty()) {
