@@ -62,8 +62,8 @@ void TMainForm::CreateActions() {
                        QKeySequence(Qt::CTRL | Qt::Key_N), 6);
   connect(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
 
-  FileExit1 = NewAction("FileExit1", "File", tr("E&xit"), tr("Exit|Exit application"), {},
-                        kNoPicture);
+  FileExit1 =
+      NewAction("FileExit1", "File", tr("E&xit"), tr("Exit|Exit application"), {}, kNoPicture);
   connect(FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Execute);
 
   EditCut1 = NewAction("EditCut1", "Edit", tr("Cu&t"),
@@ -76,8 +76,7 @@ void TMainForm::CreateActions() {
                         QKeySequence(Qt::CTRL | Qt::Key_C), 1);
   connect(EditCopy1, &QAction::triggered, this, [this] { CurrentEditTarget().Copy(); });
 
-  EditPaste1 = NewAction("EditPaste1", "Edit", tr("&Paste"),
-                         tr("Paste|Inserts Clipboard contents"),
+  EditPaste1 = NewAction("EditPaste1", "Edit", tr("&Paste"), tr("Paste|Inserts Clipboard contents"),
                          QKeySequence(Qt::CTRL | Qt::Key_V), 2);
   connect(EditPaste1, &QAction::triggered, this, [this] { CurrentEditTarget().Paste(); });
 
@@ -227,10 +226,12 @@ void TMainForm::OpenSearchWindow(QString caption) {
   window->SearchThread->OwnerWindow = &window->Port();
   window->setWindowTitle(caption);
   child->setWindowTitle(caption);
-  connect(child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
-          Qt::QueuedConnection);
-  connect(window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
-          Qt::QueuedConnection);
+  connect(
+      child, &QObject::destroyed, stateWatch_, [this] { UpdateActionStates(); },
+      Qt::QueuedConnection);
+  connect(
+      window, &Tfrm_dax::ClosedWithWorkerAway, stateWatch_, [this] { UpdateActionStates(); },
+      Qt::QueuedConnection);
   child->show();
   child->raise();
   MdiArea->setActiveSubWindow(child);

@@ -52,7 +52,8 @@ struct Span {
 QRect RoomAboveIcons(const QMdiArea& area) {
   QRect room = area.viewport()->rect();
   for (QMdiSubWindow* window : ShownWindows(area, QMdiArea::CreationOrder))
-    if (window->isMinimized()) room.setBottom(std::min(room.bottom(), window->geometry().top() - 1));
+    if (window->isMinimized())
+      room.setBottom(std::min(room.bottom(), window->geometry().top() - 1));
   return room;
 }
 
@@ -70,8 +71,8 @@ void Cascade(QMdiArea& area, QSize readableSize) {
   const QSize target = readableSize.boundedTo(room.size());
   int offset = 0;
   for (QMdiSubWindow* window : windows) {
-    if (offset > 0 && (offset + target.width() > room.width() ||
-                       offset + target.height() > room.height()))
+    if (offset > 0 &&
+        (offset + target.width() > room.width() || offset + target.height() > room.height()))
       offset = 0;
     const QSize size = window->size()
                            .expandedTo(readableSize)
@@ -109,8 +110,9 @@ void TileInBands(QMdiArea& area, Qt::Orientation bands) {
     const int inBand = count / bandCount + (band >= bandCount - fuller ? 1 : 0);
     for (int i = 0; i < inBand; ++i) {
       const Span cell = along.Part(i, inBand, smallestAlong);
-      const QRect geometry = vertical ? QRect(bandSpan.Begin, cell.Begin, bandSpan.Length, cell.Length)
-                                      : QRect(cell.Begin, bandSpan.Begin, cell.Length, bandSpan.Length);
+      const QRect geometry = vertical
+                                 ? QRect(bandSpan.Begin, cell.Begin, bandSpan.Length, cell.Length)
+                                 : QRect(cell.Begin, bandSpan.Begin, cell.Length, bandSpan.Length);
       windows[next++]->setGeometry(geometry);
     }
   }

@@ -100,8 +100,8 @@ std::string FileContent(const std::string& text) {
 
 std::string GenerateTree(const Options& options) {
   const char* base = std::getenv("TMPDIR");
-  std::string root = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                     "/pane-stream-bench-XXXXXX";
+  std::string root =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/pane-stream-bench-XXXXXX";
   if (mkdtemp(root.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(2);
@@ -184,10 +184,11 @@ double Median(std::vector<double> values) {
 }
 
 void PrintRun(const char* what, const Figures& figures) {
-  std::printf("%-26s %ld lines in %.2f s, cpu %.2f s = %6.0f lines/s (%5.1f us a line); "
-              "10 ms timer late p99 %.1f ms, max %.1f ms\n",
-              what, figures.lines, figures.seconds, figures.cpuSeconds, figures.LinesPerSecond(),
-              figures.seconds * 1e6 / figures.lines, figures.p99LatenessMs, figures.maxLatenessMs);
+  std::printf(
+      "%-26s %ld lines in %.2f s, cpu %.2f s = %6.0f lines/s (%5.1f us a line); "
+      "10 ms timer late p99 %.1f ms, max %.1f ms\n",
+      what, figures.lines, figures.seconds, figures.cpuSeconds, figures.LinesPerSecond(),
+      figures.seconds * 1e6 / figures.lines, figures.p99LatenessMs, figures.maxLatenessMs);
 }
 
 void PrintSummary(const char* what, const std::vector<Figures>& runs) {
@@ -201,8 +202,10 @@ void PrintSummary(const char* what, const std::vector<Figures>& runs) {
     p99s.push_back(run.p99LatenessMs);
     worst = std::max(worst, run.maxLatenessMs);
   }
-  std::printf("%-26s median %6.0f lines/s, cpu/wall %.2f; 10 ms timer late: median p99 %.1f ms, worst %.1f ms\n",
-              what, Median(rates), Median(cpuShares), Median(p99s), worst);
+  std::printf(
+      "%-26s median %6.0f lines/s, cpu/wall %.2f; 10 ms timer late: median p99 %.1f ms, worst %.1f "
+      "ms\n",
+      what, Median(rates), Median(cpuShares), Median(p99s), worst);
 }
 
 // Lateness of a 10 ms timer: how much later than 10 ms after the previous

@@ -31,7 +31,7 @@ struct CommandLine {
   bool NullAfterPaths = false;    // -0: a NUL after each path instead of its usual ending
   bool Quiet = false;             // -q: no output at all, the exit status only
   bool NoProgress = false;
-  bool NoMessages = false;        // no message about what could not be opened
+  bool NoMessages = false;  // no message about what could not be opened
   TimeStyle Times = TimeStyle::Locale;
   bool ShowHelp = false;
   bool ShowVersion = false;

@@ -32,8 +32,7 @@ int ReadNumber(std::string_view text, std::size_t at, std::size_t digits) {
 TDateTime ParseRangeBound(std::string_view text, RangeSide side) {
   // Positions of the separators in "YYYY-MM-DD HH:MM:SS".
   constexpr std::size_t kDateLength = 10, kMinuteLength = 16, kSecondLength = 19;
-  if (text.size() != kDateLength && text.size() != kMinuteLength &&
-      text.size() != kSecondLength) {
+  if (text.size() != kDateLength && text.size() != kMinuteLength && text.size() != kSecondLength) {
     RejectBound(text, side);
   }
   const bool closesDay = side == RangeSide::To;

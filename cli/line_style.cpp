@@ -9,9 +9,7 @@
 namespace quarrix {
 namespace {
 
-bool IsC0OrDelete(unsigned char byte) {
-  return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-}
+bool IsC0OrDelete(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7F; }
 
 bool IsC1(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 

@@ -43,7 +43,8 @@ std::optional<std::string> OperandHint(const SearchCriteria& criteria) {
   if (text.empty()) return std::nullopt;
   if (Exists(spec) && Exists(text)) {
     return "hint: FILESPEC and TEXT both name files, as when the shell expands an unquoted "
-           "mask; quote the mask: " + Quoted(LikelyMask(spec, text));
+           "mask; quote the mask: " +
+           Quoted(LikelyMask(spec, text));
   }
   if (HasWildcard(text) && !HasWildcard(spec)) {
     return "hint: TEXT has a wildcard and FILESPEC none; the mask comes first: quarrix-find " +

@@ -39,8 +39,8 @@ class ProgressLine {
 
   int fd_;
   ControlSet controls_;
-  std::string text_;       // the text the worker showed last
-  bool waiting_ = false;   // text_ is not on screen but should be
+  std::string text_;      // the text the worker showed last
+  bool waiting_ = false;  // text_ is not on screen but should be
   bool visible_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   std::string scratch_;

@@ -34,7 +34,8 @@ void EraseProgressForExit() {
   const int fd = progressFd.exchange(-1);
   if (fd < 0) return;
   // Best effort: nothing more can be done about a failed write here.
-  [[maybe_unused]] const ssize_t ignored = ::write(fd, kReturnAndClear.data(), kReturnAndClear.size());
+  [[maybe_unused]] const ssize_t ignored =
+      ::write(fd, kReturnAndClear.data(), kReturnAndClear.size());
 }
 
 void EndBySignal(int signal) {

@@ -23,7 +23,8 @@ std::string NamePart(std::string_view path) {
 
 std::string FolderPath(std::string_view directoryPart) {
   if (directoryPart.empty()) return ".";
-  while (directoryPart.size() > 1 && directoryPart.back() == kPathSeparator) directoryPart.remove_suffix(1);
+  while (directoryPart.size() > 1 && directoryPart.back() == kPathSeparator)
+    directoryPart.remove_suffix(1);
   return std::string(directoryPart);
 }
 

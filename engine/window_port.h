@@ -33,8 +33,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/walk/search_rec.h"
 #include "engine/text_attributes.h"
+#include "engine/walk/search_rec.h"
 
 namespace quarrix {
 

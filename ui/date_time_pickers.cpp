@@ -41,6 +41,6 @@ QTimeEdit* CreateTimePicker(QWidget* parent) {
 quarrix::TDateTime PickedDateTime(const QDateEdit& datePicker, const QTimeEdit& timePicker) {
   const QDate date = datePicker.date();
   const QTime time = timePicker.time();
-  return quarrix::EncodeDateTime(date.year(), date.month(), date.day(), time.hour(),
-                                 time.minute(), time.second());
+  return quarrix::EncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                 time.second());
 }

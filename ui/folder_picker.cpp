@@ -16,6 +16,7 @@ QString FileSpecInFolder(const QString& folder, const QString& oldSpec) {
   const QByteArray spec = oldSpec.toUtf8();
   const std::string mask = quarrix::NamePart(std::string_view(spec.constData(), spec.size()));
   QString composed = folder;
-  if (!composed.endsWith(QChar(quarrix::kPathSeparator))) composed += QChar(quarrix::kPathSeparator);
+  if (!composed.endsWith(QChar(quarrix::kPathSeparator)))
+    composed += QChar(quarrix::kPathSeparator);
   return composed + QString::fromUtf8(mask.data(), static_cast<qsizetype>(mask.size()));
 }

@@ -17,11 +17,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimerEvent>
+#include <QToolTip>
 
 #include <memory>
 
@@ -232,10 +232,12 @@ std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {
     connect(action, &QAction::triggered, this, onTriggered);
     return action;
   };
-  add(tr("&Copy"), "edit-copy", textCursor().hasSelection(), [this] { copy(); })
-      ->setShortcut(QKeySequence::Copy);
-  add(tr("Select &All"), "select-all", !document()->isEmpty(), [this] { selectAll(); })
-      ->setShortcut(QKeySequence::SelectAll);
+  add(tr("&Copy"), "edit-copy", textCursor().hasSelection(), [this] {
+    copy();
+  })->setShortcut(QKeySequence::Copy);
+  add(tr("Select &All"), "select-all", !document()->isEmpty(), [this] {
+    selectAll();
+  })->setShortcut(QKeySequence::SelectAll);
   menu->addSeparator();
 
   const std::optional<ResultLineTargets> targets = TargetsAt(viewportPoint);

@@ -59,7 +59,8 @@ void HandOver::RunErased(void* callable, Trampoline call) {
   // takes longer than any spin.
   if (!windowServing ? !done() : !workerSpin_.Spin(done)) {
     for (std::uint32_t seen = state_.load(); (seen & kStep) != kDone; seen = state_.load()) {
-      if (!(seen & kWorkerAsleep) && !state_.compare_exchange_strong(seen, seen | kWorkerAsleep)) continue;
+      if (!(seen & kWorkerAsleep) && !state_.compare_exchange_strong(seen, seen | kWorkerAsleep))
+        continue;
       FutexWait(state_, seen | kWorkerAsleep);
     }
     if (windowServing) workerSpin_.Slept();

@@ -31,7 +31,8 @@ double MeasureNanosecondsPerRelax() {
   for (int run = 0; run < 5; ++run) {
     const auto start = Clock::now();
     for (int i = 0; i < 256; ++i) CpuRelax();
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     best = std::min(best, double(ns) / 256);
   }
   return std::max(best, 1.0);

@@ -14,9 +14,9 @@
 namespace quarrix {
 
 struct WarmOutcome {
-  bool Opened = false;       // a regular file, opened and closed again
-  bool Cached = false;       // its first bytes were in the cache already
-  std::uint64_t Asked = 0;   // bytes asked to be read in
+  bool Opened = false;      // a regular file, opened and closed again
+  bool Cached = false;      // its first bytes were in the cache already
+  std::uint64_t Asked = 0;  // bytes asked to be read in
 };
 
 class FileWarmer {

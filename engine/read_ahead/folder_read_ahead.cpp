@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/read_ahead/read_ahead_stop.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_source.h"
-#include "engine/read_ahead/read_ahead_stop.h"
 
 namespace quarrix {
 namespace {

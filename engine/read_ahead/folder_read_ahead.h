@@ -25,9 +25,9 @@
 #include <string_view>
 
 #include "engine/file_identity.h"
-#include "engine/walk/folder_entries.h"
 #include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
 #include "engine/walk/walk_plan.h"
 

@@ -60,7 +60,8 @@ constexpr unsigned kMaskBits = 1;
 
 // One bit per position of a mask from Positions, so that clearing the lowest
 // set bit moves on to the next position and CountBits counts positions.
-constexpr std::uint64_t kOneBitPerPosition = kMaskBits == 1 ? ~std::uint64_t{0} : 0x1111111111111111;
+constexpr std::uint64_t kOneBitPerPosition =
+    kMaskBits == 1 ? ~std::uint64_t{0} : 0x1111111111111111;
 
 constexpr std::size_t FirstPosition(std::uint64_t mask) {
   return static_cast<std::size_t>(std::countr_zero(mask)) / kMaskBits;
@@ -116,8 +117,7 @@ inline std::uint64_t Positions(Bytes comparison) {
   using Narrow = unsigned char __attribute__((vector_size(kWidth / 2)));
   // Each 16-bit lane holds two results; shifting by four and keeping the low
   // byte leaves four bits of each.
-  const Narrow narrow =
-      __builtin_convertvector(reinterpret_cast<Lanes>(comparison) >> 4, Narrow);
+  const Narrow narrow = __builtin_convertvector(reinterpret_cast<Lanes>(comparison) >> 4, Narrow);
   std::uint64_t mask = 0;
   std::memcpy(&mask, &narrow, sizeof mask);
   if constexpr (std::endian::native == std::endian::big) {

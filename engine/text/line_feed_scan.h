@@ -24,7 +24,8 @@ class LineFeedChunk {
   // Offsets within the chunk. Callers seldom need the first, so it is only
   // looked for when asked.
   std::size_t First() const {
-    return static_cast<std::size_t>(static_cast<const char*>(std::memchr(bytes_, '\n', size_)) - bytes_);
+    return static_cast<std::size_t>(static_cast<const char*>(std::memchr(bytes_, '\n', size_)) -
+                                    bytes_);
   }
   std::size_t Last() const { return last_; }
 
@@ -46,7 +47,9 @@ inline std::uint64_t SumOfBytes(Bytes bytes) {
   return ((words[0] * 0x0101010101010101) >> 56) + ((words[1] * 0x0101010101010101) >> 56);
 }
 
-inline std::uint64_t LineFeedPositions(const char* at) { return Positions(Equal(Load(at), Splat('\n'))); }
+inline std::uint64_t LineFeedPositions(const char* at) {
+  return Positions(Equal(Load(at), Splat('\n')));
+}
 
 }  // namespace byte_vector
 #endif
@@ -69,7 +72,8 @@ void ScanLineFeeds(const char* begin, const char* end, OnChunk onChunk, OnLineFe
     Bytes found{};  // at most one per vector and byte
     [&]<std::size_t... kVector>(std::index_sequence<kVector...>) {
       ((found -= Equal(Load(p + kVector * kWidth), lineFeed)), ...);
-    }(std::make_index_sequence<kLong / kWidth>{});
+    }
+    (std::make_index_sequence<kLong / kWidth>{});
     const std::uint64_t count = SumOfBytes(found);
     if (count == 0) continue;
     std::size_t last = kLong - kWidth;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text/text_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/walk/walk_plan.h"
 
@@ -33,8 +33,8 @@ const char* FindTextModeByte(const char* p, const char* end) {
   };
   // 64 bytes per test, as a hit is rare.
   for (; end - p >= 64; p += 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)),
-                                     _mm_or_si128(hits(p + 32), hits(p + 48)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)), _mm_or_si128(hits(p + 32), hits(p + 48)));
     if (_mm_movemask_epi8(any) != 0) break;
   }
   for (; end - p >= 16; p += 16) {
@@ -152,7 +152,8 @@ bool TextStream::ReadMore(std::size_t keepFrom) {
       ended_ = true;  // the end of the file, or a read error, which ends it alike
       break;
     }
-    const CleanedText cleaned = ApplyTextMode(buffer_.data() + tail_, static_cast<std::size_t>(got));
+    const CleanedText cleaned =
+        ApplyTextMode(buffer_.data() + tail_, static_cast<std::size_t>(got));
     tail_ += cleaned.size;
     if (cleaned.sawCtrlZ) ended_ = true;
     if (cleaned.size > 0) return true;

@@ -14,12 +14,12 @@
 //
 // Threads: none of these classes is shared; each reader belongs to the thread
 // that made it.
+#include <sys/types.h>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "engine/file_identity.h"

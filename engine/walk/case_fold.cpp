@@ -45,7 +45,8 @@ constexpr auto kFirstRunOfBlock = [] {
 char32_t SimpleCaseFold(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
   if (c >> kBlockBits >= kBlocks) return c;
-  for (std::size_t i = kFirstRunOfBlock[c >> kBlockBits]; i < kRunCount && kFoldRuns[i].first <= c; ++i) {
+  for (std::size_t i = kFirstRunOfBlock[c >> kBlockBits]; i < kRunCount && kFoldRuns[i].first <= c;
+       ++i) {
     const FoldRun& run = kFoldRuns[i];
     if (c > LastOf(run)) continue;
     if ((c - run.first) % run.step != 0) return c;

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/file_identity.h"
-#include "engine/walk/folder_source.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/folder_source.h"
 
 namespace quarrix {
 

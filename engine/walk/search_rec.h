@@ -22,10 +22,10 @@ struct FileTimeFields {
 struct EnumerationState;  // only enumeration.cpp looks inside
 
 struct TSearchRec {
-  std::string Name;        // bytes as the file system has them, no folder
-  std::int64_t Size = 0;   // full 64-bit size in bytes
-  int Attr = 0;            // attribute bits (attributes.h)
-  FileTimeFields Time;     // last write, local time
+  std::string Name;       // bytes as the file system has them, no folder
+  std::int64_t Size = 0;  // full 64-bit size in bytes
+  int Attr = 0;           // attribute bits (attributes.h)
+  FileTimeFields Time;    // last write, local time
 
   // What the text search needs to know before it opens anything, learnt
   // from the folder's entry (or from a status call where the entry does not

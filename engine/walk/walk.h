@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "engine/file_identity.h"
+#include "engine/unique_fd.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/folder_stack.h"
-#include "engine/unique_fd.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {

@@ -17,7 +17,9 @@ struct Unit {
 // A name that is not UTF-8 may be in any encoding (or none), so only ASCII
 // letters fold and each byte is a unit, as the C library's matching does then.
 struct ByteUnits {
-  static Unit At(std::string_view text, std::size_t at) { return {static_cast<unsigned char>(text[at]), 1}; }
+  static Unit At(std::string_view text, std::size_t at) {
+    return {static_cast<unsigned char>(text[at]), 1};
+  }
   static bool Same(char32_t a, char32_t b) {
     const auto fold = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     return fold(a) == fold(b);
@@ -30,7 +32,9 @@ struct Utf8Units {
     return {character.code, character.size};
   }
   // Most comparisons meet equal characters; only the others need the table.
-  static bool Same(char32_t a, char32_t b) { return a == b || SimpleCaseFold(a) == SimpleCaseFold(b); }
+  static bool Same(char32_t a, char32_t b) {
+    return a == b || SimpleCaseFold(a) == SimpleCaseFold(b);
+  }
 };
 
 // Greedy scan that, on a mismatch, only ever returns to the most recent "*"
@@ -79,8 +83,9 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   const TextEncoding nameEncoding = EncodingOf(name);
   const TextEncoding maskEncoding = EncodingOf(mask);
   // Both must be UTF-8 for characters to be units; ASCII needs no decoding.
-  const bool characters = nameEncoding != TextEncoding::Bytes && maskEncoding != TextEncoding::Bytes &&
-                          (nameEncoding == TextEncoding::Utf8 || maskEncoding == TextEncoding::Utf8);
+  const bool characters =
+      nameEncoding != TextEncoding::Bytes && maskEncoding != TextEncoding::Bytes &&
+      (nameEncoding == TextEncoding::Utf8 || maskEncoding == TextEncoding::Utf8);
   return characters ? MatchesUnits<Utf8Units>(name, mask) : MatchesUnits<ByteUnits>(name, mask);
 }
 

@@ -58,8 +58,10 @@ class TestAboutBox : public QObject {
       modal = QApplication::activeModalWidget();
       // The focus it takes once the desktop activates it.
       okHadFocus = AboutBox->focusWidget() == AboutBox->OKButton;
-      if (key) QTest::keyClick(AboutBox->OKButton, Qt::Key(key));
-      else QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+      if (key)
+        QTest::keyClick(AboutBox->OKButton, Qt::Key(key));
+      else
+        QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
       openAfterKey = AboutBox->isVisible();
       if (openAfterKey) AboutBox->OKButton->click();
     });

@@ -6,10 +6,10 @@
 
 #include "app/quarrix_application.h"
 
-#define QUARRIX_APP_TEST_MAIN(TestClass)                       \
-  int main(int argc, char** argv) {                            \
-    int programNameOnly = 1;                                   \
-    QuarrixApplication application(programNameOnly, argv);    \
-    TestClass test;                                            \
-    return QTest::qExec(&test, argc, argv);                    \
+#define QUARRIX_APP_TEST_MAIN(TestClass)                   \
+  int main(int argc, char** argv) {                        \
+    int programNameOnly = 1;                               \
+    QuarrixApplication application(programNameOnly, argv); \
+    TestClass test;                                        \
+    return QTest::qExec(&test, argc, argv);                \
   }

@@ -4,8 +4,8 @@
 // clipboard commands over the controls of a search window.
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -64,10 +64,10 @@ class TestMainForm : public QObject {
     QCOMPARE(frame.windowTitle(), QStringLiteral("Quarrix v1.0 Build 7"));
     QVERIFY(frame.SearchWindows().isEmpty());
     QCOMPARE(frame.MdiArea->background().color(), frame.palette().color(QPalette::Dark));
-    for (QAction* command : {frame.WindowCascade1, frame.WindowTileHorizontal1,
-                             frame.WindowTileVertical1, frame.WindowMinimizeAll1,
-                             frame.WindowArrangeAll1, frame.EditCut1, frame.EditCopy1,
-                             frame.EditPaste1})
+    for (QAction* command :
+         {frame.WindowCascade1, frame.WindowTileHorizontal1, frame.WindowTileVertical1,
+          frame.WindowMinimizeAll1, frame.WindowArrangeAll1, frame.EditCut1, frame.EditCopy1,
+          frame.EditPaste1})
       QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
     for (QAction* command : {frame.FileNew1, frame.FileExit1, frame.HelpAbout1})
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
@@ -82,32 +82,63 @@ class TestMainForm : public QObject {
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<int>("picture");
     const QKeySequence none;
-    QTest::newRow("FileNew1") << "FileNew1" << "File" << "&New" << "New" << "Create a new file"
-                              << QKeySequence(Qt::CTRL | Qt::Key_N) << 6;
-    QTest::newRow("FileExit1") << "FileExit1" << "File" << "E&xit" << "Exit"
+    QTest::newRow("FileNew1") << "FileNew1"
+                              << "File"
+                              << "&New"
+                              << "New"
+                              << "Create a new file" << QKeySequence(Qt::CTRL | Qt::Key_N) << 6;
+    QTest::newRow("FileExit1") << "FileExit1"
+                               << "File"
+                               << "E&xit"
+                               << "Exit"
                                << "Exit application" << none << -1;
-    QTest::newRow("EditCut1") << "EditCut1" << "Edit" << "Cu&t" << "Cut"
+    QTest::newRow("EditCut1") << "EditCut1"
+                              << "Edit"
+                              << "Cu&t"
+                              << "Cut"
                               << "Cuts the selection and puts it on the Clipboard"
                               << QKeySequence(Qt::CTRL | Qt::Key_X) << 0;
-    QTest::newRow("EditCopy1") << "EditCopy1" << "Edit" << "&Copy" << "Copy"
+    QTest::newRow("EditCopy1") << "EditCopy1"
+                               << "Edit"
+                               << "&Copy"
+                               << "Copy"
                                << "Copies the selection and puts it on the Clipboard"
                                << QKeySequence(Qt::CTRL | Qt::Key_C) << 1;
-    QTest::newRow("EditPaste1") << "EditPaste1" << "Edit" << "&Paste" << "Paste"
+    QTest::newRow("EditPaste1") << "EditPaste1"
+                                << "Edit"
+                                << "&Paste"
+                                << "Paste"
                                 << "Inserts Clipboard contents"
                                 << QKeySequence(Qt::CTRL | Qt::Key_V) << 2;
-    QTest::newRow("WindowCascade1") << "WindowCascade1" << "Window" << "&Cascade" << "Cascade"
+    QTest::newRow("WindowCascade1") << "WindowCascade1"
+                                    << "Window"
+                                    << "&Cascade"
+                                    << "Cascade"
                                     << "Cascade" << none << 17;
-    QTest::newRow("WindowTileHorizontal1")
-        << "WindowTileHorizontal1" << "Window" << "Tile &Horizontally" << "Tile Horizontally"
-        << "Tile Horizontally" << none << 15;
-    QTest::newRow("WindowTileVertical1")
-        << "WindowTileVertical1" << "Window" << "Tile &Vertically" << "Tile Vertically"
-        << "Tile Vertically" << none << 16;
-    QTest::newRow("WindowMinimizeAll1") << "WindowMinimizeAll1" << "Window" << "&Minimize All"
-                                        << "Minimize All" << "Minimize All" << none << -1;
-    QTest::newRow("WindowArrangeAll1") << "WindowArrangeAll1" << "Window" << "&Arrange All"
-                                       << "Arrange All" << "Arrange All" << none << -1;
-    QTest::newRow("HelpAbout1") << "HelpAbout1" << "Help" << "&About..." << "About"
+    QTest::newRow("WindowTileHorizontal1") << "WindowTileHorizontal1"
+                                           << "Window"
+                                           << "Tile &Horizontally"
+                                           << "Tile Horizontally"
+                                           << "Tile Horizontally" << none << 15;
+    QTest::newRow("WindowTileVertical1") << "WindowTileVertical1"
+                                         << "Window"
+                                         << "Tile &Vertically"
+                                         << "Tile Vertically"
+                                         << "Tile Vertically" << none << 16;
+    QTest::newRow("WindowMinimizeAll1") << "WindowMinimizeAll1"
+                                        << "Window"
+                                        << "&Minimize All"
+                                        << "Minimize All"
+                                        << "Minimize All" << none << -1;
+    QTest::newRow("WindowArrangeAll1") << "WindowArrangeAll1"
+                                       << "Window"
+                                       << "&Arrange All"
+                                       << "Arrange All"
+                                       << "Arrange All" << none << -1;
+    QTest::newRow("HelpAbout1") << "HelpAbout1"
+                                << "Help"
+                                << "&About..."
+                                << "About"
                                 << "Displays program information, version number, and copyright"
                                 << none << -1;
   }
@@ -136,15 +167,21 @@ class TestMainForm : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("statusTip");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("File1") << "File1" << "&File" << "File related commands"
-                           << QStringList{"FileNew1", "-", "FileExit1"};
-    QTest::newRow("Edit1") << "Edit1" << "&Edit" << "Edit commands"
-                           << QStringList{"EditCut1", "EditCopy1", "EditPaste1"};
-    QTest::newRow("Window1") << "Window1" << "&Window" << "Window related commands"
+    QTest::newRow("File1") << "File1"
+                           << "&File"
+                           << "File related commands" << QStringList{"FileNew1", "-", "FileExit1"};
+    QTest::newRow("Edit1") << "Edit1"
+                           << "&Edit"
+                           << "Edit commands" << QStringList{"EditCut1", "EditCopy1", "EditPaste1"};
+    QTest::newRow("Window1") << "Window1"
+                             << "&Window"
+                             << "Window related commands"
                              << QStringList{"WindowCascade1", "WindowTileHorizontal1",
                                             "WindowTileVertical1", "WindowMinimizeAll1",
                                             "WindowArrangeAll1"};
-    QTest::newRow("Help1") << "Help1" << "&Help" << "Help topics" << QStringList{"HelpAbout1"};
+    QTest::newRow("Help1") << "Help1"
+                           << "&Help"
+                           << "Help topics" << QStringList{"HelpAbout1"};
   }
   void menusAreAsListed() {
     QFETCH(QString, name);
@@ -163,15 +200,24 @@ class TestMainForm : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("left");
-    QTest::newRow("ToolButton9") << "ToolButton9" << "FileNew1" << 5;
-    QTest::newRow("ToolButton3") << "ToolButton3" << "" << 28;
-    QTest::newRow("ToolButton4") << "ToolButton4" << "EditCut1" << 36;
-    QTest::newRow("ToolButton5") << "ToolButton5" << "EditCopy1" << 59;
-    QTest::newRow("ToolButton6") << "ToolButton6" << "EditPaste1" << 82;
-    QTest::newRow("ToolButton7") << "ToolButton7" << "" << 105;
-    QTest::newRow("ToolButton8") << "ToolButton8" << "WindowCascade1" << 113;
-    QTest::newRow("ToolButton10") << "ToolButton10" << "WindowTileHorizontal1" << 136;
-    QTest::newRow("ToolButton11") << "ToolButton11" << "WindowTileVertical1" << 159;
+    QTest::newRow("ToolButton9") << "ToolButton9"
+                                 << "FileNew1" << 5;
+    QTest::newRow("ToolButton3") << "ToolButton3"
+                                 << "" << 28;
+    QTest::newRow("ToolButton4") << "ToolButton4"
+                                 << "EditCut1" << 36;
+    QTest::newRow("ToolButton5") << "ToolButton5"
+                                 << "EditCopy1" << 59;
+    QTest::newRow("ToolButton6") << "ToolButton6"
+                                 << "EditPaste1" << 82;
+    QTest::newRow("ToolButton7") << "ToolButton7"
+                                 << "" << 105;
+    QTest::newRow("ToolButton8") << "ToolButton8"
+                                 << "WindowCascade1" << 113;
+    QTest::newRow("ToolButton10") << "ToolButton10"
+                                  << "WindowTileHorizontal1" << 136;
+    QTest::newRow("ToolButton11") << "ToolButton11"
+                                  << "WindowTileVertical1" << 159;
   }
   void toolBarIsAsListed() {
     QFETCH(QString, button);
@@ -322,8 +368,12 @@ class TestMainForm : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("status");
-    QTest::newRow("New") << "ToolButton9" << "New" << "Create a new file";
-    QTest::newRow("Cascade") << "ToolButton8" << "Cascade" << "Cascade";
+    QTest::newRow("New") << "ToolButton9"
+                         << "New"
+                         << "Create a new file";
+    QTest::newRow("Cascade") << "ToolButton8"
+                             << "Cascade"
+                             << "Cascade";
   }
   void buttonsShowShortHintAsTooltipAndLongHintInStatusBar() {
     QFETCH(QString, button);
@@ -337,7 +387,8 @@ class TestMainForm : public QObject {
 
     QTest::mouseMove(item);
     QTRY_COMPARE(frame.StatusBar->currentMessage(), status);
-    QHelpEvent help(QEvent::ToolTip, item->rect().center(), item->mapToGlobal(item->rect().center()));
+    QHelpEvent help(QEvent::ToolTip, item->rect().center(),
+                    item->mapToGlobal(item->rect().center()));
     QApplication::sendEvent(item, &help);
     QTRY_COMPARE(QToolTip::text(), tooltip);
 

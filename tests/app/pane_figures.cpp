@@ -17,8 +17,8 @@
 #include <QTest>
 
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 
 #include "app/about_box.h"
 #include "app/main_form.h"
@@ -53,7 +53,8 @@ long StatusKb(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qstrlen(field) + 1).trimmed().split(' ').at(0).toLong();
+    if (line.startsWith(field))
+      return line.mid(qstrlen(field) + 1).trimmed().split(' ').at(0).toLong();
   return -1;
 }
 
@@ -101,8 +102,8 @@ void Run(TMainForm& frame, qint64 bigLines) {
   std::printf("at start: resident %ld MB\n", StatusKb("VmRSS:") / 1024);
   Tfrm_dax* window = SearchInNewWindow(frame, big);
   std::printf("search of %lld lines: peak %ld MB, resident %ld MB\n",
-              static_cast<long long>(window->RichEditSearch->LineCount()), StatusKb("VmHWM:") / 1024,
-              StatusKb("VmRSS:") / 1024);
+              static_cast<long long>(window->RichEditSearch->LineCount()),
+              StatusKb("VmHWM:") / 1024, StatusKb("VmRSS:") / 1024);
   // A search that finds nothing empties the pane.
   ClickSearch(*window, folder.path() + QStringLiteral("/*.none"));
   WaitUntil([&] { return window->SearchThread->IsIdle(); }, 10'000);
@@ -121,8 +122,9 @@ void Run(TMainForm& frame, qint64 bigLines) {
   std::printf("  clipboard holds %lld characters\n",
               static_cast<long long>(QGuiApplication::clipboard()->text().size()));
   CloseEveryWindow(frame);
-  std::printf("  peak so far %ld MB; resident after closing, the copy on the clipboard included: %ld MB\n", StatusKb("VmHWM:") / 1024,
-              StatusKb("VmRSS:") / 1024);
+  std::printf(
+      "  peak so far %ld MB; resident after closing, the copy on the clipboard included: %ld MB\n",
+      StatusKb("VmHWM:") / 1024, StatusKb("VmRSS:") / 1024);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ class TestProgramEnd : public QObject {
     });
     QCOMPARE(StartUp(), 0);
     // A worker per window, and whatever reads ahead for it.
-    QVERIFY2(threadsWhileSearching >= threadsBefore + 2, qPrintable(QString::number(threadsWhileSearching)));
+    QVERIFY2(threadsWhileSearching >= threadsBefore + 2,
+             qPrintable(QString::number(threadsWhileSearching)));
     QVERIFY(bothBusyBeforeExit);
     QVERIFY(bothEndedAfterExit);
     QVERIFY2(exitMs < 1000, qPrintable(QString::number(exitMs)));

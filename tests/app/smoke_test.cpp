@@ -57,7 +57,10 @@ void MakeTree(const QString& root) {
   QByteArray lines;
   for (int i = 1; i <= 30; ++i)
     lines += QByteArray("line ") + QByteArray::number(i) +
-             (i == 12 ? " the backup ran at night" : i == 20 ? " a second backup" : "") + "\n";
+             (i == 12   ? " the backup ran at night"
+              : i == 20 ? " a second backup"
+                        : "") +
+             "\n";
   WriteFile(root + "/readme.txt", lines);
   WriteFile(root + "/docs/plan.txt", "alpha\nbeta\nthe budget for May\ngamma\n");
   WriteFile(root + "/docs/notes/monday.txt", "call Anna\nBackup the laptop\nbudget review\n");
@@ -78,7 +81,8 @@ void SearchFor(Tfrm_dax& window, const QString& fileSpec, const QString& text) {
         "the search in " + window.windowTitle() + " ended");
   window.RichEditSearch->CatchUp();
   const QString shown = window.RichEditSearch->toPlainText();
-  Check(shown.count(QStringLiteral("--- BEGIN")) >= 2 && shown.endsWith(QStringLiteral("Found 3 file(s)")),
+  Check(shown.count(QStringLiteral("--- BEGIN")) >= 2 &&
+            shown.endsWith(QStringLiteral("Found 3 file(s)")),
         window.windowTitle() + " shows its matches:\n" + shown);
 }
 

@@ -20,13 +20,20 @@ class TestStartUp : public QObject {
   void titleFollowsProgramFileName_data() {
     QTest::addColumn<QString>("programFile");
     QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << "/usr/bin/quarrix" << "quarrix";
-    QTest::newRow("first letter kept") << "/opt/Quarrix" << "Quarrix";
-    QTest::newRow("rest lowered") << "/opt/QUARRIX" << "Quarrix";
-    QTest::newRow("cut at first full stop") << "/opt/my.tool.bin" << "my";
-    QTest::newRow("dot in a folder name") << "/home/a.b/Finder" << "Finder";
-    QTest::newRow("no folder") << "quarrix" << "quarrix";
-    QTest::newRow("non-ASCII lowered too") << "/opt/ÉTÉ" << "Été";
+    QTest::newRow("installed") << "/usr/bin/quarrix"
+                               << "quarrix";
+    QTest::newRow("first letter kept") << "/opt/Quarrix"
+                                       << "Quarrix";
+    QTest::newRow("rest lowered") << "/opt/QUARRIX"
+                                  << "Quarrix";
+    QTest::newRow("cut at first full stop") << "/opt/my.tool.bin"
+                                            << "my";
+    QTest::newRow("dot in a folder name") << "/home/a.b/Finder"
+                                          << "Finder";
+    QTest::newRow("no folder") << "quarrix"
+                               << "quarrix";
+    QTest::newRow("non-ASCII lowered too") << "/opt/ÉTÉ"
+                                           << "Été";
   }
   void titleFollowsProgramFileName() {
     QFETCH(QString, programFile);
@@ -46,10 +53,18 @@ class TestStartUp : public QObject {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("shortPart");
     QTest::addColumn<QString>("longPart");
-    QTest::newRow("both parts") << "New|Create a new file" << "New" << "Create a new file";
-    QTest::newRow("no bar: both the same") << "Cascade" << "Cascade" << "Cascade";
-    QTest::newRow("empty long part") << "Cut|" << "Cut" << "";
-    QTest::newRow("only the first bar splits") << "a|b|c" << "a" << "b|c";
+    QTest::newRow("both parts") << "New|Create a new file"
+                                << "New"
+                                << "Create a new file";
+    QTest::newRow("no bar: both the same") << "Cascade"
+                                           << "Cascade"
+                                           << "Cascade";
+    QTest::newRow("empty long part") << "Cut|"
+                                     << "Cut"
+                                     << "";
+    QTest::newRow("only the first bar splits") << "a|b|c"
+                                               << "a"
+                                               << "b|c";
   }
   void hintSplitsAtTheBar() {
     QFETCH(QString, hint);

@@ -30,8 +30,10 @@ QStringList ShownItems(QMenu& menu) {
   emit menu.aboutToShow();
   QStringList items;
   for (const QAction* item : menu.actions()) {
-    if (item->isSeparator()) items << QStringLiteral("-");
-    else items << (item->isChecked() ? QStringLiteral("[x] ") : QString()) + item->text();
+    if (item->isSeparator())
+      items << QStringLiteral("-");
+    else
+      items << (item->isChecked() ? QStringLiteral("[x] ") : QString()) + item->text();
   }
   return items;
 }
@@ -75,8 +77,11 @@ class TestWindowCommands : public QObject {
     int covered = 0;
     QSet<int> bandStarts;
     for (const QRect& tile : tiles) {
-      QVERIFY2(area.contains(tile), qPrintable(QString("%1,%2 %3x%4").arg(tile.x()).arg(tile.y())
-                                                   .arg(tile.width()).arg(tile.height())));
+      QVERIFY2(area.contains(tile), qPrintable(QString("%1,%2 %3x%4")
+                                                   .arg(tile.x())
+                                                   .arg(tile.y())
+                                                   .arg(tile.width())
+                                                   .arg(tile.height())));
       QVERIFY(tile.width() >= 551 && tile.height() >= 177);
       covered += tile.width() * tile.height();
       bandStarts << (horizontal ? tile.top() : tile.left());

@@ -97,13 +97,17 @@ TEST(Completions, FishCompletesOptionsAndTheirValues) {
   };
   const std::vector<Case> cases = {
       {"quarrix-find --form", "--format\tThe form of the output\n"},
-      {"quarrix-find --format=", "--format=grep\tThe form of the output\n--format=window\tThe form of the output\n"},
-      {"quarrix-find --time-style ", "iso\tThe dates of a listing\nlocale\tThe dates of a listing\n"},
-      {"quarrix-find --files", "--files-with-matches\tPrint only the path of each file that holds TEXT\n"},
+      {"quarrix-find --format=",
+       "--format=grep\tThe form of the output\n--format=window\tThe form of the output\n"},
+      {"quarrix-find --time-style ",
+       "iso\tThe dates of a listing\nlocale\tThe dates of a listing\n"},
+      {"quarrix-find --files",
+       "--files-with-matches\tPrint only the path of each file that holds TEXT\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
-    EXPECT_EQ(RunTool({"fish", "--no-config", "-c", "source '" + kFish + "'; complete -C '" + c.Line + "'"}),
+    EXPECT_EQ(RunTool({"fish", "--no-config", "-c",
+                       "source '" + kFish + "'; complete -C '" + c.Line + "'"}),
               c.Offered);
   }
 }

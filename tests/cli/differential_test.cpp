@@ -25,10 +25,10 @@ class GeneratedTree : public ::testing::Test {
   void SetUp() override {
     std::mt19937 random(20240305);
     const std::vector<std::string> words = {
-        "hay", "stack", "NEEDLE", "needles", "nEeDlE", "need", "le", "pin", "\t", "caf\xe9",
-        "x", "straw", "needl", "eedle", "Needle.", "--", "a b"};
-    const std::vector<std::string> folders = {"", "a/", "a/b/", "a/b/c/", "d/", "d/archive.txt/",
-                                              "e f/", "e f/g/"};
+        "hay",     "stack", "NEEDLE", "needles", "nEeDlE", "need",    "le", "pin", "\t",
+        "caf\xe9", "x",     "straw",  "needl",   "eedle",  "Needle.", "--", "a b"};
+    const std::vector<std::string> folders = {
+        "", "a/", "a/b/", "a/b/c/", "d/", "d/archive.txt/", "e f/", "e f/g/"};
     for (int file = 0; file < 160; ++file) {
       const std::string folder = folders[random() % folders.size()];
       std::string name = "f" + std::to_string(file) + (file % 7 == 0 ? ".TXT" : ".txt");

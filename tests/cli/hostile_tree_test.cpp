@@ -110,11 +110,12 @@ void ADeepTreeUnderALowDescriptorLimit() {
   const ProgramOutcome listed = RunFind(listing);
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(CountLines(listed, "  File : n"), 11);
-  EXPECT_TRUE(Shows(listed, "<Directory> " + tree.Path("deep/") + [] {
-    std::string path;
-    for (int level = 0; level < 3000; ++level) path += "d/";
-    return path;
-  }() + "\n  File : n3000.txt 9 Bytes\n"));
+  EXPECT_TRUE(Shows(
+      listed, "<Directory> " + tree.Path("deep/") + [] {
+        std::string path;
+        for (int level = 0; level < 3000; ++level) path += "d/";
+        return path;
+      }() + "\n  File : n3000.txt 9 Bytes\n"));
 
   ProgramSetup search{{"-s", tree.Path("deep/*.txt"), "needle"}};
   search.Wrapper = listing.Wrapper;
@@ -135,12 +136,14 @@ void AFolderSwappedForALink() {
   std::atomic<int> swaps{0};
   std::thread flipper([&] {
     const std::string flip = tree.Path("t/flip"), flop = tree.Path("t/flop");
-    while (!done) swaps += renameat2(AT_FDCWD, flip.c_str(), AT_FDCWD, flop.c_str(), RENAME_EXCHANGE) == 0;
+    while (!done)
+      swaps += renameat2(AT_FDCWD, flip.c_str(), AT_FDCWD, flop.c_str(), RENAME_EXCHANGE) == 0;
   });
   int runs = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
-    const ProgramOutcome run = RunFind({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
+    const ProgramOutcome run =
+        RunFind({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
     ++runs;
     if (Shows(run, "secret")) {
       ADD_FAILURE() << "run " << runs << " left the tree:\n" << run.Out;
@@ -180,20 +183,28 @@ void PermissionHolesForAnUnprivilegedUser() {
   tree.AddFile("locked/inside.txt", "needle\n");
   tree.AddFile("listonly/in.txt", "needle\n");
   tree.AddFile("fine/deeper.txt", "needle\n");
-  for (const auto& [path, mode] : std::vector<std::pair<std::string, mode_t>>{
-           {"", 0755}, {"open.txt", 0644}, {"closed.txt", 0}, {"locked", 0}, {"listonly", 0444}, {"fine", 0755},
-           {"fine/deeper.txt", 0644}}) {
+  for (const auto& [path, mode] :
+       std::vector<std::pair<std::string, mode_t>>{{"", 0755},
+                                                   {"open.txt", 0644},
+                                                   {"closed.txt", 0},
+                                                   {"locked", 0},
+                                                   {"listonly", 0444},
+                                                   {"fine", 0755},
+                                                   {"fine/deeper.txt", 0644}}) {
     ASSERT_EQ(chmod(tree.Path(path).c_str(), mode), 0) << path;
   }
-  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "--"};
 
   ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
   search.Wrapper = nobody;
   const ProgramOutcome searched = RunFind(search);
   // What could not be opened is said, as grep says it, and makes the status 2.
   EXPECT_EQ(searched.ExitCode, 2);
-  EXPECT_NE(searched.Err.find(tree.Path("closed.txt") + ": Permission denied"), std::string::npos) << searched.Err;
-  EXPECT_NE(searched.Err.find(tree.Path("locked") + ": Permission denied"), std::string::npos) << searched.Err;
+  EXPECT_NE(searched.Err.find(tree.Path("closed.txt") + ": Permission denied"), std::string::npos)
+      << searched.Err;
+  EXPECT_NE(searched.Err.find(tree.Path("locked") + ": Permission denied"), std::string::npos)
+      << searched.Err;
   EXPECT_EQ(CountLines(searched, "  File : "), 2) << searched.Out;
   EXPECT_TRUE(Shows(searched, "  File : open.txt 7 Bytes\n"));
   EXPECT_TRUE(Shows(searched, "  File : deeper.txt 7 Bytes\n"));
@@ -229,7 +240,8 @@ void LinkLoopsAndDanglingLinks() {
   const ProgramOutcome searched = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
   // Links that lead nowhere do not open; that is said, as grep -R says it.
   EXPECT_EQ(searched.ExitCode, 2);
-  EXPECT_NE(searched.Err.find(tree.Path("dangling.txt") + ": No such file or directory"), std::string::npos)
+  EXPECT_NE(searched.Err.find(tree.Path("dangling.txt") + ": No such file or directory"),
+            std::string::npos)
       << searched.Err;
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
@@ -242,11 +254,17 @@ void PseudoFileSystemsInTheTree() {
   TempTree tree;
   for (const char* mountPoint : {"p", "s", "d", "t"}) tree.AddDir(mountPoint);
   const std::vector<std::string> mounted = {
-      "unshare", "--mount", "--propagation", "private", "sh", "-c",
+      "unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
       "mount -t proc proc \"$1/p\" && mount -t sysfs sysfs \"$1/s\" && "
       "mount -t devtmpfs devtmpfs \"$1/d\" && mount -t tmpfs tmpfs \"$1/t\" && "
       "echo real > \"$1/t/real.txt\" && shift && exec \"$@\"",
-      "sh", tree.Root()};
+      "sh",
+      tree.Root()};
 
   ProgramSetup fromOutside{{"-s", tree.Path("*")}};
   fromOutside.Wrapper = mounted;
@@ -288,7 +306,9 @@ class Hostile : public ::testing::TestWithParam<HostileTree> {};
 TEST_P(Hostile, Tree) { GetParam().Check(); }
 
 INSTANTIATE_TEST_SUITE_P(Trees, Hostile, ::testing::ValuesIn(kHostileTrees),
-                         [](const ::testing::TestParamInfo<HostileTree>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<HostileTree>& info) {
+                           return info.param.Name;
+                         });
 
 }  // namespace
 }  // namespace quarrix::testing

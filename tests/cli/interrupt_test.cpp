@@ -22,15 +22,15 @@ std::string MatchingLines(int count) {
 }
 
 bool EndsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // A shell that runs the program and then reports the status it saw; its
 // trap keeps it alive through the Ctrl+C that the terminal sends it too.
 std::vector<std::string> InReportingShell(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {"bash", "-c",
-                                      "trap 'echo trapped' INT; \"$0\" \"$@\"; echo \"status=$?\"",
-                                      FindProgram()};
+  std::vector<std::string> command = {
+      "bash", "-c", "trap 'echo trapped' INT; \"$0\" \"$@\"; echo \"status=$?\"", FindProgram()};
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }
@@ -48,7 +48,8 @@ class ManyFolders : public ::testing::Test {
  protected:
   static constexpr int kFolders = 600;
   void SetUp() override {
-    for (int i = 0; i < kFolders; ++i) tree_.AddFile("d" + std::to_string(i) + "/f.txt", MatchingLines(40));
+    for (int i = 0; i < kFolders; ++i)
+      tree_.AddFile("d" + std::to_string(i) + "/f.txt", MatchingLines(40));
   }
   TempTree tree_;
 };
@@ -77,7 +78,8 @@ TEST_F(ManyFolders, OneInterruptStopsTheRunPrintsTheSummaryAndEndsBySigint) {
   EXPECT_LT(examined, kFolders);
   // A stop never cuts a file short: every frame that begins also ends.
   const auto count = [&](const std::string& what) {
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(what, 0) == 0; });
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(what, 0) == 0; });
   };
   EXPECT_EQ(count("\t--- BEGIN"), count("\t--- END"));
   EXPECT_EQ(count("  File : "), examined);
@@ -134,7 +136,8 @@ TEST_F(ManyFolders, CtrlCOnATerminalGivesTheSummaryAndAShellSeesStatus130) {
 }
 
 TEST_F(OneLargeFile, CtrlCTwiceOnATerminalEndsTheProgramAtOnce) {
-  TerminalProgram shell(InReportingShell({"-r", "--color=never", tree_.Path("*.txt"), "match"}), {});
+  TerminalProgram shell(InReportingShell({"-r", "--color=never", tree_.Path("*.txt"), "match"}),
+                        {});
   ASSERT_NE(shell.ReadUntil("match").find("match"), std::string::npos);
   shell.Type(kCtrlC);
   // The terminal echoes ^C once it has sent the signal.

@@ -13,9 +13,12 @@ TEST(LineStyle, EachKindOfLineTakesTheWindowsColourAsATerminalHasIt) {
     std::string_view Expected;
   };
   const std::vector<Case> cases = {
-      {LineKind::DirectoryHeader, "\033[31m"}, {LineKind::FileLine, "\033[1m"},
-      {LineKind::FrameBegin, "\033[2;34m"},    {LineKind::ContextLine, ""},
-      {LineKind::MatchLine, "\033[34m"},       {LineKind::FrameEnd, "\033[2;34m"},
+      {LineKind::DirectoryHeader, "\033[31m"},
+      {LineKind::FileLine, "\033[1m"},
+      {LineKind::FrameBegin, "\033[2;34m"},
+      {LineKind::ContextLine, ""},
+      {LineKind::MatchLine, "\033[34m"},
+      {LineKind::FrameEnd, "\033[2;34m"},
       {LineKind::Summary, ""},
   };
   for (const Case& c : cases) {
@@ -37,8 +40,12 @@ TEST(LineStyle, ControlBytesAreShownEscapedAndEverythingElseKept) {
       {"del\x7f", ControlSet::Utf8, "del\\x7f"},
       {std::string("nul\0x", 5), ControlSet::Utf8, "nul\\x00x"},
       // C1 controls: UTF-8 encoded on a UTF-8 terminal, raw on an 8-bit one.
-      {"csi\xc2\x9b" "2J", ControlSet::Utf8, "csi\\xc2\\x9b2J"},
-      {"csi\x9b" "2J", ControlSet::EightBit, "csi\\x9b2J"},
+      {"csi\xc2\x9b"
+       "2J",
+       ControlSet::Utf8, "csi\\xc2\\x9b2J"},
+      {"csi\x9b"
+       "2J",
+       ControlSet::EightBit, "csi\\x9b2J"},
       {"caf\xc3\xa9 \xc4\x85 \xc2\xa0", ControlSet::Utf8, "caf\xc3\xa9 \xc4\x85 \xc2\xa0"},
       {"latin \xe9\xa0", ControlSet::EightBit, "latin \xe9\xa0"},
       {"ends in \xc2", ControlSet::Utf8, "ends in \xc2"},

@@ -74,7 +74,8 @@ std::vector<std::string> NaiveLineFeeds(std::string_view text) {
     for (; QUARRIX_VECTOR_SCAN && text.size() - at >= size; at += size) {
       const std::string_view chunk = text.substr(at, size);
       const auto count = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
-      if (count > 0) events.push_back(ChunkEvent(at, size, chunk.find('\n'), chunk.rfind('\n'), count));
+      if (count > 0)
+        events.push_back(ChunkEvent(at, size, chunk.find('\n'), chunk.rfind('\n'), count));
     }
   }
   for (; at < text.size(); ++at) {
@@ -92,12 +93,14 @@ TEST(BlockScan, ReportsEveryLineFeedInOrder) {
       if (random() % density == 0) c = '\n';
     }
     // Every alignment of the vectors.
-    const std::string_view scanned = std::string_view(text).substr(std::min<std::size_t>(text.size(), random() % 17));
+    const std::string_view scanned =
+        std::string_view(text).substr(std::min<std::size_t>(text.size(), random() % 17));
     std::vector<std::string> events;
     ScanLineFeeds(
         scanned.data(), scanned.data() + scanned.size(),
         [&](std::size_t at, LineFeedChunk chunk) {
-          events.push_back(ChunkEvent(at, chunk.Size(), chunk.First(), chunk.Last(), chunk.Count()));
+          events.push_back(
+              ChunkEvent(at, chunk.Size(), chunk.First(), chunk.Last(), chunk.Count()));
         },
         [&](std::size_t at) { events.push_back("line feed at " + std::to_string(at)); });
     SCOPED_TRACE("round " + std::to_string(round));

@@ -98,11 +98,11 @@ TEST(DateTime, DecodesToTheNearestSecond) {
 
 TEST(DateTime, EachInvalidFieldThrows) {
   const Moment invalid[] = {
-      {2001, 0, 1, 0, 0, 0},   {2001, 13, 1, 0, 0, 0},  {2001, 1, 0, 0, 0, 0},
-      {2001, 1, 32, 0, 0, 0},  {2001, 4, 31, 0, 0, 0},  {2001, 2, 29, 0, 0, 0},
-      {1900, 2, 29, 0, 0, 0},  {2001, 1, 1, 24, 0, 0},  {2001, 1, 1, -1, 0, 0},
-      {2001, 1, 1, 0, 60, 0},  {2001, 1, 1, 0, -1, 0},  {2001, 1, 1, 0, 0, 60},
-      {2001, 1, 1, 0, 0, -2},  {0, 0, 0, 0, 0, 0},
+      {2001, 0, 1, 0, 0, 0},  {2001, 13, 1, 0, 0, 0}, {2001, 1, 0, 0, 0, 0},
+      {2001, 1, 32, 0, 0, 0}, {2001, 4, 31, 0, 0, 0}, {2001, 2, 29, 0, 0, 0},
+      {1900, 2, 29, 0, 0, 0}, {2001, 1, 1, 24, 0, 0}, {2001, 1, 1, -1, 0, 0},
+      {2001, 1, 1, 0, 60, 0}, {2001, 1, 1, 0, -1, 0}, {2001, 1, 1, 0, 0, 60},
+      {2001, 1, 1, 0, 0, -2}, {0, 0, 0, 0, 0, 0},
   };
   for (const Moment& m : invalid) {
     SCOPED_TRACE(Describe(m));
@@ -129,8 +129,8 @@ TEST(DateTime, MessageNamesTheFieldAndItsValue) {
 }
 
 TEST(DateTime, ValuesThatAreNoDateThrow) {
-  for (const TDateTime value : {std::numeric_limits<double>::quiet_NaN(),
-                                std::numeric_limits<double>::infinity(), 1e300}) {
+  for (const TDateTime value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
     EXPECT_THROW(DecodeDateTime(value), Exception) << value;
   }
 }

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/unique_fd.h"
 #include "engine/walk/attributes.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/walk_plan.h"
-#include "engine/unique_fd.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/pattern_enumeration.h"
 #include "tests/support/temp_tree.h"
@@ -33,12 +33,12 @@ using testing::PatternEnumeration;
 
 using EntryMap = std::map<std::string, int>;  // name -> attribute bits
 
-EntryMap Enumerate(const std::string& pattern, int filter,
-                   EntryDetail detail = EntryDetail::Full) {
+EntryMap Enumerate(const std::string& pattern, int filter, EntryDetail detail = EntryDetail::Full) {
   EntryMap entries;
   PatternEnumeration listed;
   TSearchRec record;
-  for (bool found = listed.First(pattern, filter, record, detail); found; found = EnumNext(record)) {
+  for (bool found = listed.First(pattern, filter, record, detail); found;
+       found = EnumNext(record)) {
     const bool fresh = entries.emplace(record.Name, record.Attr).second;
     EXPECT_TRUE(fresh) << "reported twice: " << record.Name;
   }
@@ -108,8 +108,8 @@ TEST_F(EnumerationTree, MapsEachKindOfEntryAndAppliesTheFilter) {
       {"hidden without directory", "*", faHidden,
        Only({"plain.txt", "readonly.txt", ".hidden", "link_to_file", "dangling"})},
       {"hidden folders need both bits", "*", faHidden | faDirectory,
-       Only({".", "..", "plain.txt", "readonly.txt", ".hidden", "sub", ".hiddendir",
-             "old.releases", "link_to_file", "dangling"})},
+       Only({".", "..", "plain.txt", "readonly.txt", ".hidden", "sub", ".hiddendir", "old.releases",
+             "link_to_file", "dangling"})},
       {"a link to a folder needs system and directory", "link*", faDirectory | faSysFile,
        Only({"link_to_sub", "link_to_file"})},
       {"the mask is matched without regard to case", "PLAIN.*", faAnyFile, Only({"plain.txt"})},
@@ -205,16 +205,16 @@ TEST_F(EnumerationTree, FillsSizeAndTimeFromTheFileOrTheLinksTarget) {
 TEST_F(EnumerationTree, FindsNothingWithoutAnError) {
   tree_.AddFile("top/Makefile", "");
   const std::string cases[] = {
-      "",                                   // empty pattern
-      Top(""),                              // folder alone: empty mask
-      tree_.Path(""),                       // the same at the tree's root
-      Top("*.none"),                        // nothing matches
-      tree_.Path("missing/*"),              // no such folder
-      Top("plain.txt/*"),                   // a file is no folder
-      Top("pipe/*"),                        // nor is a FIFO (and opening it must not block)
+      "",                       // empty pattern
+      Top(""),                  // folder alone: empty mask
+      tree_.Path(""),           // the same at the tree's root
+      Top("*.none"),            // nothing matches
+      tree_.Path("missing/*"),  // no such folder
+      Top("plain.txt/*"),       // a file is no folder
+      Top("pipe/*"),            // nor is a FIFO (and opening it must not block)
       Top("dangling/*"),
       std::string("/") + std::string(5000, 'x') + "/*",  // longer than any path
-      Top(std::string("sub\0/*", 6)),       // a NUL must not shorten the folder's path
+      Top(std::string("sub\0/*", 6)),                    // a NUL must not shorten the folder's path
   };
   for (const std::string& pattern : cases) {
     SCOPED_TRACE("pattern: " + pattern);
@@ -245,7 +245,8 @@ class FailingReads : public FolderSource {
   int failAt_;
 };
 
-std::vector<std::string> NamesRead(FolderSource& source, const std::string& folderPath, int& error) {
+std::vector<std::string> NamesRead(FolderSource& source, const std::string& folderPath,
+                                   int& error) {
   const UniqueFd folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   FolderEntries entries;
   error = entries.Read(source, folder.Get());
@@ -299,7 +300,8 @@ TEST_F(EnumerationTree, TellsTheTextSearchWhatEachEntryIs) {
   };
   for (const EntryDetail detail : {EntryDetail::Full, EntryDetail::NameAndKind}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (detail == EntryDetail::Full ? ", full" : ", name and kind"));
+      SCOPED_TRACE(std::string(c.name) +
+                   (detail == EntryDetail::Full ? ", full" : ", name and kind"));
       PatternEnumeration listed;
       TSearchRec record;
       ASSERT_TRUE(listed.First(Top(c.name), faAnyFile, record, detail));

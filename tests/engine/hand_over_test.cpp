@@ -183,7 +183,9 @@ void RunUnevenEffects() {
   for (int i = 0; i < kEffects; ++i) ASSERT_EQ(ran[i], i);
 }
 
-TEST(HandOverStress, UnevenEffectsArriveOnceInOrderThroughNoticesAndTheCloseWait) { RunUnevenEffects(); }
+TEST(HandOverStress, UnevenEffectsArriveOnceInOrderThroughNoticesAndTheCloseWait) {
+  RunUnevenEffects();
+}
 
 // Sharing a CPU, a side that waited by spinning would starve the other.
 TEST(HandOverStress, UnevenEffectsArriveOnceInOrderWhenBothSidesShareOneCpu) {

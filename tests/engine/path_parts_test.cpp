@@ -18,14 +18,14 @@ struct SplitCase {
 TEST(PathParts, SplitsAtTheLastSlashAndJoinsBackToThePath) {
   const SplitCase cases[] = {
       {"", "", ""},
-      {"*.txt", "", "*.txt"},                  // no folder: the current one
-      {"/", "/", ""},                          // the root, no mask
+      {"*.txt", "", "*.txt"},  // no folder: the current one
+      {"/", "/", ""},          // the root, no mask
       {"/*.*", "/", "*.*"},
-      {"/usr/", "/usr/", ""},                  // a folder alone keeps its "/"
+      {"/usr/", "/usr/", ""},  // a folder alone keeps its "/"
       {"/usr/share/*.desktop", "/usr/share/", "*.desktop"},
       {"relative/dir/a?.c", "relative/dir/", "a?.c"},
       {"//double//slash", "//double//", "slash"},
-      {"D:*.txt", "", "D:*.txt"},              // ":" is part of a name here
+      {"D:*.txt", "", "D:*.txt"},                  // ":" is part of a name here
       {"C:\\data\\*.txt", "", "C:\\data\\*.txt"},  // so is "\"
       {"/odd/new\nline/\xff\xfe", "/odd/new\nline/", "\xff\xfe"},
   };
@@ -40,7 +40,8 @@ TEST(PathParts, SplitsAtTheLastSlashAndJoinsBackToThePath) {
 TEST(PathParts, AFolderPathDropsTheTrailingSlashButNeverNamesNothing) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "."}, {"/", "/"}, {"//", "/"}, {"/usr/", "/usr"}, {"rel/dir//", "rel/dir"}};
-  for (const auto& [directory, folder] : cases) EXPECT_EQ(FolderPath(directory), folder) << directory;
+  for (const auto& [directory, folder] : cases)
+    EXPECT_EQ(FolderPath(directory), folder) << directory;
 }
 
 // Choosing a folder for a file specification keeps the specification's name

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "engine/file_identity.h"
+#include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/file_warmer.h"
+#include "engine/read_ahead/folder_read_ahead.h"
+#include "engine/unique_fd.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
-#include "engine/read_ahead/file_read_ahead.h"
-#include "engine/read_ahead/folder_read_ahead.h"
 #include "engine/walk/walk_plan.h"
-#include "engine/unique_fd.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
@@ -46,7 +46,8 @@ using testing::RecordedWorker;
 // and can hold the caller in a call, as a hung file system would.
 class RecordingWarmer : public FileWarmer {
  public:
-  RecordingWarmer(std::uint64_t askedPerFile, bool held) : askedPerFile_(askedPerFile), hold_(held) {}
+  RecordingWarmer(std::uint64_t askedPerFile, bool held)
+      : askedPerFile_(askedPerFile), hold_(held) {}
 
   WarmOutcome Warm(int, const char* name, std::uint64_t limit) override {
     std::unique_lock lock(mutex_);
@@ -132,8 +133,8 @@ struct Helper {
       : warmer(std::make_shared<RecordingWarmer>(askedPerFile, held)) {
     warmer->worker = &worker;
     if (onCall) warmer->OnCall([this, onCall](std::size_t calls) { onCall(*this, calls); });
-    readAhead = std::make_unique<FileReadAhead>(WalkPlan(tree.Path(), "*.txt", true, true),
-                                                warmer, stop, quit, limits);
+    readAhead = std::make_unique<FileReadAhead>(WalkPlan(tree.Path(), "*.txt", true, true), warmer,
+                                                stop, quit, limits);
     helpers = readAhead->Helpers();
     readAhead->FolderVisited();
   }
@@ -185,8 +186,8 @@ TEST(FileWarmer, OpensRegularFilesOnlyAndNeverFollowsALink) {
   const struct {
     const char* name;
     bool opened;
-  } cases[] = {{"plain.txt", true},  {"link.txt", false},   {"pipe.txt", false},
-               {"zero.txt", false},  {"socket.txt", false}, {"folder.txt", false},
+  } cases[] = {{"plain.txt", true},   {"link.txt", false},   {"pipe.txt", false},
+               {"zero.txt", false},   {"socket.txt", false}, {"folder.txt", false},
                {"missing.txt", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(warmer->Warm(folder.Get(), c.name, 1 << 20).Opened, c.opened) << c.name;
@@ -196,7 +197,8 @@ TEST(FileWarmer, OpensRegularFilesOnlyAndNeverFollowsALink) {
   EXPECT_EQ(writer.Error(), 0);
 }
 
-// Only regular files that pass the mask; FIFOs, devices, links, sockets and folders are never handed on.
+// Only regular files that pass the mask; FIFOs, devices, links, sockets and folders are never
+// handed on.
 TEST(FileReadAhead, HandsOnOnlyTheRegularFilesTheSearchOpens) {
   TempTree tree;
   tree.AddFile("a.txt", "x");
@@ -347,7 +349,8 @@ TEST(FolderReadAhead, HandsAFolderOverOnlyToTheWalkThatComesToIt) {
 
     FolderEntries entries;
     FileIdentity identity;
-    EXPECT_FALSE(take(0, identityOf(tree.Path("t/" + order[1])), order[0], entries, identity).IsOpen())
+    EXPECT_FALSE(
+        take(0, identityOf(tree.Path("t/" + order[1])), order[0], entries, identity).IsOpen())
         << "another parent";
     EXPECT_FALSE(take(1, parent, order[0], entries, identity).IsOpen()) << "another name";
     const UniqueFd fd = take(2, parent, order[2], entries, identity);

@@ -23,7 +23,8 @@ using testing::ModelTextSearch;
 using testing::RecordingTextSink;
 using Events = std::vector<std::string>;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 64, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {1,   2,   3,   5,    64,
+                                       599, 600, 601, 4096, TextStream::kDefaultBlockSize};
 
 Events Search(std::string_view bytes, std::string_view text, std::size_t blockSize,
               std::size_t maxChunk = static_cast<std::size_t>(-1)) {
@@ -35,7 +36,8 @@ Events Search(std::string_view bytes, std::string_view text, std::size_t blockSi
 }
 
 std::vector<std::uint64_t> LineNumbers(std::string_view bytes, std::string_view text,
-                                       std::size_t blockSize, std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+                                       std::size_t blockSize,
+                                       std::size_t maxChunk = static_cast<std::size_t>(-1)) {
   TextSearch search(text, blockSize);
   MemoryByteSource source(bytes, maxChunk);
   RecordingTextSink sink;
@@ -78,67 +80,141 @@ std::vector<FrameCase> FrameCases() {
   // line feed; "needle" straddles the first boundary.
   const std::string longLine = a596 + "needle" + std::string(1499 - 602, 'b') + "\n";
   return {
-      {"single match on line 7 of 20", NumberedLines(20, {7}), "needle",
+      {"single match on line 7 of 20",
+       NumberedLines(20, {7}),
+       "needle",
        {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
-        Blue("line 7 needle"), Black("line 8"), Black("line 9"), Black("line 10"),
-        Black("line 11"), kEnd}},
-      {"a match in the after-context opens no frame", NumberedLines(20, {7, 9}), "needle",
+        Blue("line 7 needle"), Black("line 8"), Black("line 9"), Black("line 10"), Black("line 11"),
+        kEnd}},
+      {"a match in the after-context opens no frame",
+       NumberedLines(20, {7, 9}),
+       "needle",
        {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
         Blue("line 7 needle"), Black("line 8"), Blue("line 9 needle"), Black("line 10"),
         Black("line 11"), kEnd}},
-      {"the ring still holds the previous frame's lines", NumberedLines(20, {7, 12}), "needle",
-       {kFile, Begin(7), Black("line 3"), Black("line 4"), Black("line 5"), Black("line 6"),
-        Blue("line 7 needle"), Black("line 8"), Black("line 9"), Black("line 10"),
-        Black("line 11"), kEnd,
-        Begin(12), Black("line 4"), Black("line 5"), Black("line 6"), Black("line 7 needle"),
-        Blue("line 12 needle"), Black("line 13"), Black("line 14"), Black("line 15"),
-        Black("line 16"), kEnd}},
-      {"frames one after another", NumberedLines(14, {2, 7, 12}), "needle",
-       {kFile, Begin(2), Black("line 1"), Blue("line 2 needle"), Black("line 3"),
-        Black("line 4"), Black("line 5"), Black("line 6"), kEnd,
-        Begin(7), Black("line 1"), Black("line 2 needle"), Blue("line 7 needle"),
-        Black("line 8"), Black("line 9"), Black("line 10"), Black("line 11"), kEnd,
-        Begin(12), Black("line 1"), Black("line 2 needle"), Black("line 7 needle"),
-        Blue("line 12 needle"), Black("line 13"), Black("line 14"), kEnd}},
-      {"match two lines before the end", NumberedLines(20, {18}), "needle",
-       {kFile, Begin(18), Black("line 14"), Black("line 15"), Black("line 16"),
-        Black("line 17"), Blue("line 18 needle"), Black("line 19"), Black("line 20"), kEnd}},
-      {"match on the last line without a line feed", "one\ntwo\nthe needle", "needle",
+      {"the ring still holds the previous frame's lines",
+       NumberedLines(20, {7, 12}),
+       "needle",
+       {kFile,
+        Begin(7),
+        Black("line 3"),
+        Black("line 4"),
+        Black("line 5"),
+        Black("line 6"),
+        Blue("line 7 needle"),
+        Black("line 8"),
+        Black("line 9"),
+        Black("line 10"),
+        Black("line 11"),
+        kEnd,
+        Begin(12),
+        Black("line 4"),
+        Black("line 5"),
+        Black("line 6"),
+        Black("line 7 needle"),
+        Blue("line 12 needle"),
+        Black("line 13"),
+        Black("line 14"),
+        Black("line 15"),
+        Black("line 16"),
+        kEnd}},
+      {"frames one after another",
+       NumberedLines(14, {2, 7, 12}),
+       "needle",
+       {kFile,
+        Begin(2),
+        Black("line 1"),
+        Blue("line 2 needle"),
+        Black("line 3"),
+        Black("line 4"),
+        Black("line 5"),
+        Black("line 6"),
+        kEnd,
+        Begin(7),
+        Black("line 1"),
+        Black("line 2 needle"),
+        Blue("line 7 needle"),
+        Black("line 8"),
+        Black("line 9"),
+        Black("line 10"),
+        Black("line 11"),
+        kEnd,
+        Begin(12),
+        Black("line 1"),
+        Black("line 2 needle"),
+        Black("line 7 needle"),
+        Blue("line 12 needle"),
+        Black("line 13"),
+        Black("line 14"),
+        kEnd}},
+      {"match two lines before the end",
+       NumberedLines(20, {18}),
+       "needle",
+       {kFile, Begin(18), Black("line 14"), Black("line 15"), Black("line 16"), Black("line 17"),
+        Blue("line 18 needle"), Black("line 19"), Black("line 20"), kEnd}},
+      {"match on the last line without a line feed",
+       "one\ntwo\nthe needle",
+       "needle",
        {kFile, Begin(3), Black("one"), Black("two"), Blue("the needle"), kEnd}},
-      {"match on line 1 shows no filler lines", "needle\nb\n", "needle",
+      {"match on line 1 shows no filler lines",
+       "needle\nb\n",
+       "needle",
        {kFile, Begin(1), Blue("needle"), Black("b"), kEnd}},
-      {"match on line 4 shows three lines before it", NumberedLines(6, {4}), "needle",
-       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"),
-        Blue("line 4 needle"), Black("line 5"), Black("line 6"), kEnd}},
+      {"match on line 4 shows three lines before it",
+       NumberedLines(6, {4}),
+       "needle",
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"), Blue("line 4 needle"),
+        Black("line 5"), Black("line 6"), kEnd}},
       {"no match writes nothing", NumberedLines(20), "needle", {}},
-      {"lower-case text finds upper and mixed case", "x NEEDLE\nNeEdLe\n", "needle",
+      {"lower-case text finds upper and mixed case",
+       "x NEEDLE\nNeEdLe\n",
+       "needle",
        {kFile, Begin(1), Blue("x NEEDLE"), Blue("NeEdLe"), kEnd}},
-      {"upper-case text finds lower case", "x needle\n", "NEEDLE",
+      {"upper-case text finds lower case",
+       "x needle\n",
+       "NEEDLE",
        {kFile, Begin(1), Blue("x needle"), kEnd}},
-      {"letters beyond ASCII are not folded", "\xc3\xa9t\xc3\xa9\n\xc3\x89T\xc3\x89\n", "\xc3\xa9t",
+      {"letters beyond ASCII are not folded",
+       "\xc3\xa9t\xc3\xa9\n\xc3\x89T\xc3\x89\n",
+       "\xc3\xa9t",
        {kFile, Begin(1), Blue("\xc3\xa9t\xc3\xa9"), Black("\xc3\x89T\xc3\x89"), kEnd}},
-      {"only ASCII letters fold, not their neighbours", "[\\]^_\n{|}~\x7f\n", "{|}",
+      {"only ASCII letters fold, not their neighbours",
+       "[\\]^_\n{|}~\x7f\n",
+       "{|}",
        {kFile, Begin(2), Black("[\\]^_"), Blue("{|}~\x7f"), kEnd}},
       {"a long line counts as pieces of 599 and the boundary splits a text",
-       longLine + "after needle\n", "needle",
+       longLine + "after needle\n",
+       "needle",
        {kFile, Begin(4), Black(a596 + "nee"), Black("dle" + std::string(596, 'b')),
         Black(std::string(301, 'b')), Blue("after needle"), kEnd}},
       {"lines of 598 and 599 characters before a match",
-       "x\n" + std::string(598, 'a') + "\n" + std::string(599, 'b') + "\nneedle\n", "needle",
+       "x\n" + std::string(598, 'a') + "\n" + std::string(599, 'b') + "\nneedle\n",
+       "needle",
        {kFile, Begin(5), Black("x"), Black(std::string(598, 'a')), Black(std::string(599, 'b')),
         Black(""), Blue("needle"), kEnd}},
-      {"carriage returns are dropped", "one\r\ntwo needle\r\nthree\r\n", "needle",
+      {"carriage returns are dropped",
+       "one\r\ntwo needle\r\nthree\r\n",
+       "needle",
        {kFile, Begin(2), Black("one"), Blue("two needle"), Black("three"), kEnd}},
-      {"a lone carriage return does not end a line", "one\rtwo needle\rthree\n", "needle",
+      {"a lone carriage return does not end a line",
+       "one\rtwo needle\rthree\n",
+       "needle",
        {kFile, Begin(1), Blue("onetwo needlethree"), kEnd}},
-      {"a carriage return inside the text is dropped before the test", "nee\r\rdle\n", "needle",
+      {"a carriage return inside the text is dropped before the test",
+       "nee\r\rdle\n",
+       "needle",
        {kFile, Begin(1), Blue("needle"), kEnd}},
-      {"ctrl-z ends the file", "a needle\nb\x1a needle\nc needle\n", "needle",
+      {"ctrl-z ends the file",
+       "a needle\nb\x1a needle\nc needle\n",
+       "needle",
        {kFile, Begin(1), Blue("a needle"), Black("b"), kEnd}},
       {"text after a nul is neither tested nor shown",
-       Bytes("ab\0needle\nneedle\0xyz\nq\0needle\n"), "needle",
+       Bytes("ab\0needle\nneedle\0xyz\nq\0needle\n"),
+       "needle",
        {kFile, Begin(2), Black("ab"), Blue("needle"), Black("q"), kEnd}},
-      {"a text ending in a line feed matches scanned lines only", "xb\nyb\n", "b\n",
+      {"a text ending in a line feed matches scanned lines only",
+       "xb\nyb\n",
+       "b\n",
        {kFile, Begin(1), Blue("xb"), Black("yb"), kEnd}},
       {"a text across lines is not found", "nee\ndle\n", "nee\ndle", {}},
   };
@@ -163,7 +239,8 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
     std::string bytes;
     std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
   } cases[] = {
-      {"the ring's lines keep their numbers", NumberedLines(20, {7, 12}),
+      {"the ring's lines keep their numbers",
+       NumberedLines(20, {7, 12}),
        {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12}},
       {"a long line counts one number a piece", longLine + "after needle\n", {0, 4, 1, 2, 3, 4, 4}},
   };
@@ -172,7 +249,8 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
     ModelTextSearch(c.bytes, "needle", &model);
     EXPECT_EQ(model, c.expected) << "model: " << c.name;
     for (const std::size_t blockSize : kBlockSizes) {
-      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected) << c.name << ", block size " << blockSize;
+      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected)
+          << c.name << ", block size " << blockSize;
     }
   }
 }
@@ -227,7 +305,8 @@ TEST(TextSearch, ReadErrorKeepsTheFramesAlreadyWritten) {
   TextSearch search("needle", 64);
   RecordingTextSink sink;
   EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
-  EXPECT_EQ(sink.Events, ModelTextSearch(bytes.substr(0, bytes.find("line 30") / 64 * 64), "needle"));
+  EXPECT_EQ(sink.Events,
+            ModelTextSearch(bytes.substr(0, bytes.find("line 30") / 64 * 64), "needle"));
 }
 
 // Files over a small alphabet with long runs reach every corner: pieces of
@@ -258,7 +337,8 @@ std::string RandomText(std::mt19937& random) {
   if (percent(random) < 3) length = 598 + static_cast<std::size_t>(percent(random) % 4);
   if (percent(random) < 2) length = 0;
   std::string text;
-  while (text.size() < length) text += kAlphabet[percent(random) < 90 ? pick(random) % 5 : pick(random)];
+  while (text.size() < length)
+    text += kAlphabet[percent(random) < 90 ? pick(random) % 5 : pick(random)];
   return text;
 }
 
@@ -303,11 +383,13 @@ TEST(TextSearch, LongLinesCountRightWhereverTheyStart) {
   std::string bytes;
   for (std::size_t shift = 0; shift < 64; ++shift) {
     for (const std::size_t length : {598, 599, 600, 1197, 1198}) {
-      bytes += "needle\nr\nr\nr\nr\n" + std::string(shift, 'p') + "\n" + std::string(length, 'q') + "\nr\n";
+      bytes += "needle\nr\nr\nr\nr\n" + std::string(shift, 'p') + "\n" + std::string(length, 'q') +
+               "\nr\n";
     }
   }
   const Events expected = ModelTextSearch(bytes, "needle");
-  for (const std::size_t blockSize : {std::size_t{64}, std::size_t{601}, TextStream::kDefaultBlockSize}) {
+  for (const std::size_t blockSize :
+       {std::size_t{64}, std::size_t{601}, TextStream::kDefaultBlockSize}) {
     EXPECT_EQ(Search(bytes, "needle", blockSize), expected) << "block size " << blockSize;
   }
 }

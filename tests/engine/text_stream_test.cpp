@@ -17,7 +17,8 @@ namespace {
 using testing::MemoryByteSource;
 using testing::ModelTextModeLines;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {
+    1, 2, 3, 7, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
 
 std::vector<std::string> ReadAllLines(ByteSource& source, std::size_t blockSize) {
   TextLineReader reader(source, blockSize);
@@ -41,14 +42,17 @@ std::vector<ReaderCase> ReaderCases() {
       {"only line feeds", "\n\n\n"},
       {"last line without line feed", "one\ntwo"},
       {"carriage return line feeds", "one\r\ntwo\r\n\r\nthree\r\n"},
-      {"lone carriage returns make one long line", [] {
+      {"lone carriage returns make one long line",
+       [] {
          std::string s;
          for (int i = 0; i < 400; ++i) s += "ab\r";
          return s + "\n";
        }()},
       {"carriage returns only", std::string(1000, '\r')},
       {"ctrl-z ends the text", "one\ntw\x1ao\nthree\n"},
-      {"ctrl-z first", "\x1a" "one\n"},
+      {"ctrl-z first",
+       "\x1a"
+       "one\n"},
       {"carriage return before ctrl-z", "one\r\x1a\r\n"},
       {"nul inside lines", std::string("a\0b\n\0\0\nc\0", 9)},
       {"599 characters and a line feed", x599 + "\nnext\n"},
@@ -56,7 +60,8 @@ std::vector<ReaderCase> ReaderCases() {
       {"600 characters and a line feed", x599 + "x\nnext\n"},
       {"1198 characters and a line feed", x599 + x599 + "\nnext\n"},
       {"1500 characters and a line feed", std::string(1500, 'z') + "\nnext"},
-      {"carriage returns inside a long line", [&] {
+      {"carriage returns inside a long line",
+       [&] {
          std::string s;
          for (int i = 0; i < 700; ++i) s += i % 3 == 0 ? "q\r" : "q";
          return s + "\r\n";

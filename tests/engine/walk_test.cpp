@@ -20,9 +20,9 @@
 #include <sys/stat.h>
 
 #include "engine/file_identity.h"
+#include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/folder_stack.h"
-#include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/walk/walk_plan.h"
 #include "tests/support/folder_maker.h"
 #include "tests/support/open_descriptors.h"

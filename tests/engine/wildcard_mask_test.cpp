@@ -100,29 +100,32 @@ TEST(WildcardMask, MatchesUtf8CharactersAndOtherBytes) {
       {"\u00e9", "\u00c9", true},
       {"\u0416\u0418\u0417\u041d\u042c", "\u0436\u0438\u0437\u043d\u044c", true},  // Cyrillic
       {"\u03a3", "\u03c3", true},
-      {"\u03c2", "\u03c3", true},                // final sigma folds to sigma
-      {"\u212a", "k", true},                      // Kelvin sign
-      {"\u2126", "\u03c9", true},                // Ohm sign
-      {"\u1e9e", "\u00df", true},                // capital sharp s
-      {"STRASSE", "stra\u00dfe", false},          // only the full folding makes ß "ss"
-      {"\u01c4", "\u01c5", true},                // DŽ and its title case Dž
-      {"\u13a0", "\uab70", true},                // Cherokee folds to its capitals
-      {"\U00010400", "\U00010428", true},        // Deseret, four bytes
-      {"\u0130", "i", false},                     // dotted capital I folds only in Turkic
-      {"\u017f", "s", true},                      // long s
-      {"\uff21", "\uff41", true},                // fullwidth A and a
-      {"e\u0301", "\u00e9", false},              // no normalisation: two characters
+      {"\u03c2", "\u03c3", true},          // final sigma folds to sigma
+      {"\u212a", "k", true},               // Kelvin sign
+      {"\u2126", "\u03c9", true},          // Ohm sign
+      {"\u1e9e", "\u00df", true},          // capital sharp s
+      {"STRASSE", "stra\u00dfe", false},   // only the full folding makes ß "ss"
+      {"\u01c4", "\u01c5", true},          // DŽ and its title case Dž
+      {"\u13a0", "\uab70", true},          // Cherokee folds to its capitals
+      {"\U00010400", "\U00010428", true},  // Deseret, four bytes
+      {"\u0130", "i", false},              // dotted capital I folds only in Turkic
+      {"\u017f", "s", true},               // long s
+      {"\uff21", "\uff41", true},          // fullwidth A and a
+      {"e\u0301", "\u00e9", false},        // no normalisation: two characters
       // Not well-formed UTF-8: one byte each, only ASCII letters fold.
       {"caf\xe9.txt", "caf?.txt", true},
       {"caf\xe9.txt", "CAF?.TXT", true},
-      {"\xc3(bad", "?(bad", true},                // a lead byte without its follower
-      {"\xc3(bad", "?" "?(bad", false},  // split: "??(" would be a trigraph
+      {"\xc3(bad", "?(bad", true},  // a lead byte without its follower
+      {"\xc3(bad",
+       "?"
+       "?(bad",
+       false},  // split: "??(" would be a trigraph
       {"\xff\xfe", "\xff?", true},
-      {"\xc0\xafx", "??x", true},                // overlong "/"
-      {"\xed\xa0\x80", "???", true},            // a surrogate
-      {"\xf4\x90\x80\x80", "????", true},      // past U+10FFFF
-      {"\xe9t\xe9", "\xc9T\xc9", false},       // Latin-1 letters do not fold
-      {"\xe9t\xe9.txt", "\u00e9*", false},      // nor meet their UTF-8 form
+      {"\xc0\xafx", "??x", true},           // overlong "/"
+      {"\xed\xa0\x80", "???", true},        // a surrogate
+      {"\xf4\x90\x80\x80", "????", true},   // past U+10FFFF
+      {"\xe9t\xe9", "\xc9T\xc9", false},    // Latin-1 letters do not fold
+      {"\xe9t\xe9.txt", "\u00e9*", false},  // nor meet their UTF-8 form
       {"caf\xe9.txt", "caf\xe9*", true},
       // A mask that is not UTF-8 matches a UTF-8 name byte by byte.
       {"caf\u00e9", "caf\xc3?", true},  // "?" takes the second byte of "é"
@@ -142,15 +145,18 @@ std::string ShellQuoted(std::string_view text) {
 
 std::set<std::string> FoundByFind(const std::string& folder, const std::string& mask) {
   const std::string command = "LC_ALL=C.UTF-8 find " + ShellQuoted(folder) +
-                              " -mindepth 1 -maxdepth 1 -iname " + ShellQuoted(mask) + " -printf '%f\\0'";
+                              " -mindepth 1 -maxdepth 1 -iname " + ShellQuoted(mask) +
+                              " -printf '%f\\0'";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run find");
   std::string output;
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   EXPECT_EQ(pclose(pipe), 0) << command;
   std::set<std::string> names;
-  for (std::size_t start = 0, end; (end = output.find('\0', start)) != std::string::npos; start = end + 1) {
+  for (std::size_t start = 0, end; (end = output.find('\0', start)) != std::string::npos;
+       start = end + 1) {
     names.insert(output.substr(start, end - start));
   }
   return names;
@@ -161,7 +167,8 @@ std::set<std::string> Enumerated(const std::string& folder, const std::string& m
   std::set<std::string> names;
   PatternEnumeration listed;
   TSearchRec record;
-  for (bool found = listed.First(folder + "/" + mask, faAnyFile, record); found; found = EnumNext(record)) {
+  for (bool found = listed.First(folder + "/" + mask, faAnyFile, record); found;
+       found = EnumNext(record)) {
     if (record.Name != "." && record.Name != "..") names.insert(record.Name);
   }
   EnumClose(record);
@@ -180,10 +187,10 @@ std::set<std::string> Enumerated(const std::string& folder, const std::string& m
 TEST(WildcardMask, ListsWhatFindListsOnUtf8AndOtherNames) {
   TempTree tree;
   for (const char* name :
-       {"caf\u00e9.txt", "\u00c9T\u00c9.txt", "\u00e9t\u00e9.txt", "Stra\u00dfe", "STRASSE", "\u1e9e",
-        "\u03c3", "\u03a3", "K", "k", "\u212a", "\u03a9", "\u03c9", "\u2126", "\u01c4", "\u01c5",
-        "\u01c6", "\u13a0", "\uab70", "\U00010400", "\U00010428", "\uff21", "\uff41", "e\u0301",
-        "na\u00efve.md", "\u65e5\u672c\u8a9e.txt",
+       {"caf\u00e9.txt", "\u00c9T\u00c9.txt", "\u00e9t\u00e9.txt", "Stra\u00dfe", "STRASSE",
+        "\u1e9e", "\u03c3", "\u03a3", "K", "k", "\u212a", "\u03a9", "\u03c9", "\u2126", "\u01c4",
+        "\u01c5", "\u01c6", "\u13a0", "\uab70", "\U00010400", "\U00010428", "\uff21", "\uff41",
+        "e\u0301", "na\u00efve.md", "\u65e5\u672c\u8a9e.txt",
         // Not UTF-8: Latin-1, stray and overlong bytes, a surrogate.
         "caf\xe9.txt", "\xe9t\xe9.txt", "\xc9T\xc9.txt", "\xff\xfe.bin", "\xc3(bad",
         "\xed\xa0\x80.txt", "\xc0\xaf.txt"}) {
@@ -193,13 +200,34 @@ TEST(WildcardMask, ListsWhatFindListsOnUtf8AndOtherNames) {
     const char* mask;
     std::size_t count;  // so that a find that matched nothing cannot pass
   } cases[] = {
-      {"caf?.txt", 2},  {"*\u00e9t\u00e9*", 2}, {"\u00c9T\u00c9*", 2}, {"*.TXT", 9},
-      {"?", 18},        {"???.txt", 6},         {"\u03c3", 2},
-      {"k", 3},         {"\u212a", 3},          {"\u03c9", 3},          {"\u00df", 1},
-      {"\u1e9e", 1},    {"\u01c5", 3},          {"\uab70", 2},          {"\U00010428", 2},
-      {"\uff41", 2},    {"??.bin", 1},          {"?(bad", 1},           {"?" "?(bad", 0},
-      {"*\xe9*", 2},    {"\xc9*", 1},           {"NA\u00cfVE*", 1},     {"*\u8a9e*", 1},
-      {"straSSe", 1},   {"\u00e9", 0},          {"*", 33},
+      {"caf?.txt", 2},
+      {"*\u00e9t\u00e9*", 2},
+      {"\u00c9T\u00c9*", 2},
+      {"*.TXT", 9},
+      {"?", 18},
+      {"???.txt", 6},
+      {"\u03c3", 2},
+      {"k", 3},
+      {"\u212a", 3},
+      {"\u03c9", 3},
+      {"\u00df", 1},
+      {"\u1e9e", 1},
+      {"\u01c5", 3},
+      {"\uab70", 2},
+      {"\U00010428", 2},
+      {"\uff41", 2},
+      {"??.bin", 1},
+      {"?(bad", 1},
+      {"?"
+       "?(bad",
+       0},
+      {"*\xe9*", 2},
+      {"\xc9*", 1},
+      {"NA\u00cfVE*", 1},
+      {"*\u8a9e*", 1},
+      {"straSSe", 1},
+      {"\u00e9", 0},
+      {"*", 33},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("mask \"") + c.mask + "\"");
@@ -220,7 +248,8 @@ TEST(WildcardMask, ManyStarsOnALongNameFinishAtOnce) {
   std::string longUtf8Name;
   for (int i = 0; i < 10'000; ++i) longUtf8Name += "\u00e9";
   EXPECT_FALSE(MatchesMask(longUtf8Name, "*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*b"));
-  EXPECT_TRUE(MatchesMask(longUtf8Name + "B", "*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*b"));
+  EXPECT_TRUE(
+      MatchesMask(longUtf8Name + "B", "*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*b"));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Generous for sanitizer builds; an exponential matcher would not finish at all.
   EXPECT_LT(elapsed, std::chrono::seconds(5));

@@ -22,8 +22,8 @@ using quarrix::testing::MemoryByteSource;
 using quarrix::testing::ModelTextSearch;
 using quarrix::testing::RecordingTextSink;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 16, 64, 599, 600, 601, 4096,
-                                       TextStream::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {
+    1, 2, 3, 5, 16, 64, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
 
 void Report(const char* what, const std::vector<std::string>& events) {
   std::fprintf(stderr, "%s (%zu events):\n", what, events.size());

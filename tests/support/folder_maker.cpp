@@ -22,7 +22,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-FolderMaker::FolderMaker(const std::string& path) : FolderMaker(UniqueFd(open(path.c_str(), kFolderFlags)), path) {}
+FolderMaker::FolderMaker(const std::string& path)
+    : FolderMaker(UniqueFd(open(path.c_str(), kFolderFlags)), path) {}
 
 FolderMaker::FolderMaker(UniqueFd fd, const std::string& name) : fd_(std::move(fd)) {
   if (!fd_.IsOpen()) Fail("cannot open", name);
@@ -38,9 +39,10 @@ FolderMaker FolderMaker::Open(const std::string& name) const {
 }
 
 void FolderMaker::File(const std::string& name, const std::string& contents) const {
-  const UniqueFd file(openat(fd_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.IsOpen() ||
-      write(file.Get(), contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+  const UniqueFd file(
+      openat(fd_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!file.IsOpen() || write(file.Get(), contents.data(), contents.size()) !=
+                            static_cast<ssize_t>(contents.size())) {
     Fail("cannot write", name);
   }
 }

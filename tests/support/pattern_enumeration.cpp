@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/pattern_enumeration.h"
 
-#include "engine/walk/folder_source.h"
 #include "engine/path_parts.h"
+#include "engine/walk/folder_source.h"
 
 namespace quarrix::testing {
 

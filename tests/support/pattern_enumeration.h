@@ -5,9 +5,9 @@
 // enumerated in place. Holds the folder while its enumeration runs.
 #include <string>
 
+#include "engine/unique_fd.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
-#include "engine/unique_fd.h"
 
 namespace quarrix::testing {
 

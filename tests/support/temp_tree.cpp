@@ -30,7 +30,8 @@ namespace {
 bool IsFolderEntry(int folder, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat status {};
-  return fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+  return fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(status.st_mode);
 }
 
 // Removes what it can of the open folder's entries; returns a subfolder that
@@ -45,7 +46,8 @@ std::optional<std::string> ClearFolder(int folder, const std::set<std::string>& 
   std::vector<std::pair<std::string, bool>> entries;  // read first: removing moves entries
   while (const dirent* entry = readdir(stream)) {
     const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") entries.emplace_back(entry->d_name, IsFolderEntry(folder, *entry));
+    if (name != "." && name != "..")
+      entries.emplace_back(entry->d_name, IsFolderEntry(folder, *entry));
   }
   closedir(stream);
   std::optional<std::string> busy;
@@ -55,8 +57,8 @@ std::optional<std::string> ClearFolder(int folder, const std::set<std::string>& 
       continue;
     }
     fchmodat(folder, name.c_str(), S_IRWXU, 0);  // a test may have locked it
-    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && (errno == ENOTEMPTY || errno == EEXIST) &&
-        tried.count(name) == 0 && !busy) {
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 &&
+        (errno == ENOTEMPTY || errno == EEXIST) && tried.count(name) == 0 && !busy) {
       busy = name;
     }
   }
@@ -78,7 +80,8 @@ void RemoveTree(const std::string& path) {
   std::vector<std::set<std::string>> tried(1);  // per folder on the way down
   while (folder >= 0) {
     if (const std::optional<std::string> busy = ClearFolder(folder, tried.back())) {
-      const int child = openat(folder, busy->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int child =
+          openat(folder, busy->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       tried.back().insert(*busy);
       if (child < 0) continue;
       close(folder);
@@ -101,7 +104,9 @@ void RemoveTree(const std::string& path) {
 
 TempTree::TempTree(const std::string& base) {
   const char* temporary = std::getenv("TMPDIR");
-  std::string pattern = !base.empty() ? base : (temporary != nullptr && *temporary != '\0') ? temporary : "/tmp";
+  std::string pattern = !base.empty()                                  ? base
+                        : (temporary != nullptr && *temporary != '\0') ? temporary
+                                                                       : "/tmp";
   while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
   pattern += "/quarrix-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fail("cannot create", pattern);
@@ -169,7 +174,8 @@ std::string TempTree::AddFifo(std::string_view relPath) {
 std::string TempTree::AddCharDevice(std::string_view relPath, unsigned major, unsigned minor) {
   MakeParents(relPath);
   const std::string path = Path(relPath);
-  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) Fail("cannot create device", path);
+  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0)
+    Fail("cannot create device", path);
   return path;
 }
 
@@ -178,7 +184,8 @@ std::string TempTree::AddSocket(std::string_view relPath) {
   const std::string path = Path(relPath);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
+  if (path.size() >= sizeof address.sun_path)
+    throw std::runtime_error("socket path too long: " + path);
   path.copy(address.sun_path, path.size());
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

@@ -37,7 +37,7 @@ void Select(ResultPane& pane, int fromLine, int fromColumn, int toLine, int toCo
   pane.setTextCursor(cursor);
 }
 
-const QByteArrayList kLines = {"alpha beta", "\xe9t\xe9 in Latin-1", "caf\xc3\xa9 in UTF-8",
+const QByteArrayList kLines = {"alpha beta", "\xe9t\xe9 in Latin-1",        "caf\xc3\xa9 in UTF-8",
                                "two\nlines", "a\xe2\x80\xa9paragraph mark", "last line"};
 
 long ResidentKb() {
@@ -62,7 +62,8 @@ class PaneCopyTest : public QObject {
     QTest::newRow("within a line") << QList<int>{0, 2, 0, 7} << "pha b";
     QTest::newRow("partial ends, Latin-1 between")
         << QList<int>{0, 6, 2, 3} << QString::fromUtf8("beta\n\xc3\xa9t\xc3\xa9 in Latin-1\ncaf");
-    QTest::newRow("end inside a UTF-8 line") << QList<int>{2, 0, 2, 4} << QString::fromUtf8("caf\xc3\xa9");
+    QTest::newRow("end inside a UTF-8 line")
+        << QList<int>{2, 0, 2, 4} << QString::fromUtf8("caf\xc3\xa9");
     // The view shows a line break inside a line as a line separator; the
     // copy has the line's own character.
     QTest::newRow("newline in a name") << QList<int>{3, 1, 3, 6} << "wo\nli";
@@ -70,8 +71,9 @@ class PaneCopyTest : public QObject {
         << QList<int>{4, 0, 5, 4} << QString::fromUtf8("a\xe2\x80\xa9paragraph mark\nlast");
     QTest::newRow("everything")
         << QList<int>{0, 0, 5, 9}
-        << QString::fromUtf8("alpha beta\n\xc3\xa9t\xc3\xa9 in Latin-1\ncaf\xc3\xa9 in UTF-8\ntwo\nlines\n"
-                             "a\xe2\x80\xa9paragraph mark\nlast line");
+        << QString::fromUtf8(
+               "alpha beta\n\xc3\xa9t\xc3\xa9 in Latin-1\ncaf\xc3\xa9 in UTF-8\ntwo\nlines\n"
+               "a\xe2\x80\xa9paragraph mark\nlast line");
   }
   void CopyTakesTheSelectedCharacters() {
     QFETCH(QList<int>, selection);
@@ -105,7 +107,8 @@ class PaneCopyTest : public QObject {
     pane.show();
     AppendLines(pane, kLines);
     Select(pane, 0, 6, 0, 10);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), pane.mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            pane.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&pane, &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
@@ -127,7 +130,8 @@ class PaneCopyTest : public QObject {
   }
   void EmptyingOrClosingAPaneGivesItsMemoryBack() {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's allocator holds freed memory in quarantine; nothing can give it back");
+    QSKIP(
+        "AddressSanitizer's allocator holds freed memory in quarantine; nothing can give it back");
 #endif
     QFETCH(bool, close);
     auto kept = std::make_unique<ResultPane>();
@@ -136,18 +140,23 @@ class PaneCopyTest : public QObject {
     for (int batch = 0; batch < 100; ++batch) {
       QByteArrayList lines;
       for (int i = 0; i < 1000; ++i)
-        lines << "\t\tline " + QByteArray::number(batch * 1000 + i) + " of a file with the text in it";
+        lines << "\t\tline " + QByteArray::number(batch * 1000 + i) +
+                     " of a file with the text in it";
       AppendLines(*dropped, lines);
       AppendLines(*kept, lines);
     }
     const long filled = ResidentKb();
-    if (close) dropped.reset();
-    else dropped->ClearLines();
+    if (close)
+      dropped.reset();
+    else
+      dropped->ClearLines();
     const long after = ResidentKb();
     // The dropped pane held about half of what the two took.
     QVERIFY2(filled - after > (filled - before) / 4,
              qPrintable(QString("resident: %1 kB before, %2 kB filled, %3 kB after")
-                            .arg(before).arg(filled).arg(after)));
+                            .arg(before)
+                            .arg(filled)
+                            .arg(after)));
   }
 };
 

@@ -23,10 +23,10 @@ using namespace quarrix::ui_testing;
 namespace {
 
 struct LineCase {
-  QString text;        // the pane line
-  QString path;        // what it names, below the tree; empty: nothing
-  QString folder;      // where that lives, below the tree
-  int line = 0;        // its line number; 0: none
+  QString text;    // the pane line
+  QString path;    // what it names, below the tree; empty: nothing
+  QString folder;  // where that lives, below the tree
+  int line = 0;    // its line number; 0: none
 };
 
 // The point at the middle of the pane's line holding text, scrolled into view.

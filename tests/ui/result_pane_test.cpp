@@ -76,7 +76,8 @@ void ResultPaneTest::Latin1LineShownByteByByte() {
   ClickSearch(*window, Spec(tree, "*.txt"), "e");
   QVERIFY(WaitUntilIdle(*window));
   const QStringList lines = PaneLines(*window);
-  QVERIFY2(lines.contains(QString::fromUtf8("\t\tcaf\xc3\xa9 au lait")), qPrintable(lines.join('|')));
+  QVERIFY2(lines.contains(QString::fromUtf8("\t\tcaf\xc3\xa9 au lait")),
+           qPrintable(lines.join('|')));
   QVERIFY(lines.contains(QString::fromUtf8("\t\tcr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65")));
   QVERIFY(!lines.join(QString()).contains(QChar::ReplacementCharacter));
 }
@@ -140,8 +141,9 @@ void ResultPaneTest::NewestLineStaysAtTheBottomOfTheView() {
   QCOMPARE(window->RichEditSearch->textCursor().position(), end.position());
   const QRect newest = window->RichEditSearch->cursorRect(end);
   const int viewHeight = window->RichEditSearch->viewport()->height();
-  QVERIFY2(newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height(),
-           qPrintable(QString("line bottom %1 in a view %2 high").arg(newest.bottom()).arg(viewHeight)));
+  QVERIFY2(
+      newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height(),
+      qPrintable(QString("line bottom %1 in a view %2 high").arg(newest.bottom()).arg(viewHeight)));
 }
 
 void ResultPaneTest::CopyAndSelectAllSeeEveryLine_data() {

@@ -71,9 +71,8 @@ void SearchStartTest::SearchEmptiesPaneAndTakesFocus() {
     QCOMPARE(QApplication::focusWidget(), window->RichEditSearch);
     QVERIFY(WaitUntilIdle(*window));
     // The second run's output replaces the first's.
-    QCOMPARE(PaneLines(*window),
-             QStringList({"<Directory> " + Spec(tree, ""), "  File : a.txt 2 Bytes",
-                          "Found 1 file(s)"}));
+    QCOMPARE(PaneLines(*window), QStringList({"<Directory> " + Spec(tree, ""),
+                                              "  File : a.txt 2 Bytes", "Found 1 file(s)"}));
   }
 }
 
@@ -84,23 +83,18 @@ void SearchStartTest::EnterStartsOnlyFromTheTextBoxes_data() {
   QTest::addColumn<bool>("starts");
   const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
   QTest::newRow("file spec") << QByteArray("EditSearch") << int(Qt::Key_Return) << none << true;
-  QTest::newRow("file spec, Shift")
-      << QByteArray("EditSearch") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-      << true;
-  QTest::newRow("file spec, Ctrl")
-      << QByteArray("EditSearch") << int(Qt::Key_Return)
-      << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
-  QTest::newRow("file spec, keypad Enter")
-      << QByteArray("EditSearch") << int(Qt::Key_Enter)
-      << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+  QTest::newRow("file spec, Shift") << QByteArray("EditSearch") << int(Qt::Key_Return)
+                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+  QTest::newRow("file spec, Ctrl") << QByteArray("EditSearch") << int(Qt::Key_Return)
+                                   << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+  QTest::newRow("file spec, keypad Enter") << QByteArray("EditSearch") << int(Qt::Key_Enter)
+                                           << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
   QTest::newRow("search text") << QByteArray("EditTextSearch") << int(Qt::Key_Return) << none
                                << true;
-  QTest::newRow("search text, Shift")
-      << QByteArray("EditTextSearch") << int(Qt::Key_Return)
-      << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
-  QTest::newRow("search text, Ctrl")
-      << QByteArray("EditTextSearch") << int(Qt::Key_Return)
-      << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+  QTest::newRow("search text, Shift") << QByteArray("EditTextSearch") << int(Qt::Key_Return)
+                                      << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+  QTest::newRow("search text, Ctrl") << QByteArray("EditTextSearch") << int(Qt::Key_Return)
+                                     << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
   QTest::newRow("date picker") << QByteArray("DateTimePickerBeg") << int(Qt::Key_Return) << none
                                << false;
   QTest::newRow("check box") << QByteArray("cb_subdir") << int(Qt::Key_Return) << none << false;

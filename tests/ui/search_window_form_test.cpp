@@ -110,12 +110,24 @@ void SearchWindowFormTest::FolderGoesInFrontOfTheMask_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("chosen");
   QTest::addColumn<QString>("after");
-  QTest::newRow("mask only") << "*.*" << "/usr/share" << "/usr/share/*.*";
-  QTest::newRow("root") << "/src/*.cpp" << "/" << "/*.cpp";
-  QTest::newRow("other folder") << "/tmp/*.txt" << "/var/log" << "/var/log/*.txt";
-  QTest::newRow("empty mask") << "/tmp/" << "/var/log" << "/var/log/";
-  QTest::newRow("last name as mask") << "/tmp" << "/var/log" << "/var/log/tmp";
-  QTest::newRow("nothing chosen") << "/tmp/*.txt" << "" << "/tmp/*.txt";
+  QTest::newRow("mask only") << "*.*"
+                             << "/usr/share"
+                             << "/usr/share/*.*";
+  QTest::newRow("root") << "/src/*.cpp"
+                        << "/"
+                        << "/*.cpp";
+  QTest::newRow("other folder") << "/tmp/*.txt"
+                                << "/var/log"
+                                << "/var/log/*.txt";
+  QTest::newRow("empty mask") << "/tmp/"
+                              << "/var/log"
+                              << "/var/log/";
+  QTest::newRow("last name as mask") << "/tmp"
+                                     << "/var/log"
+                                     << "/var/log/tmp";
+  QTest::newRow("nothing chosen") << "/tmp/*.txt"
+                                  << ""
+                                  << "/tmp/*.txt";
 }
 
 void SearchWindowFormTest::FolderGoesInFrontOfTheMask() {
@@ -136,10 +148,15 @@ void SearchWindowFormTest::FolderGoesInFrontOfTheMask() {
 
 void SearchWindowFormTest::TabOrderFollowsTheForm() {
   Tfrm_dax window;
-  const QList<QWidget*> expected = {
-      window.EditSearch,        window.EditTextSearch,        window.cb_subdir,
-      window.CheckBoxDateTimeSearch, window.DateTimePickerBeg, window.DateTimePickerEnd,
-      window.DateTimePickerTimeBeg,  window.DateTimePickerTimeEnd, window.RichEditSearch};
+  const QList<QWidget*> expected = {window.EditSearch,
+                                    window.EditTextSearch,
+                                    window.cb_subdir,
+                                    window.CheckBoxDateTimeSearch,
+                                    window.DateTimePickerBeg,
+                                    window.DateTimePickerEnd,
+                                    window.DateTimePickerTimeBeg,
+                                    window.DateTimePickerTimeEnd,
+                                    window.RichEditSearch};
   // The focus chain also holds the controls' inner parts; keep the controls.
   QList<QWidget*> chain;
   for (QWidget* w = window.EditSearch; chain.size() < expected.size(); w = w->nextInFocusChain()) {
@@ -216,7 +233,8 @@ void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {
     return frames.size() > FindFileAnimation::kFrameCount + 1;
   }));
   // Every frame in turn, then round again from the first.
-  for (int i = 0; i < frames.size(); ++i) QCOMPARE(frames.at(i), i % FindFileAnimation::kFrameCount);
+  for (int i = 0; i < frames.size(); ++i)
+    QCOMPARE(frames.at(i), i % FindFileAnimation::kFrameCount);
   animation.SetActive(false);
   QVERIFY(!animation.IsActive());
   QCOMPARE(animation.CurrentFrame(), 0);
@@ -225,13 +243,20 @@ void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {
 void SearchWindowFormTest::ErrorMessageGetsFullStop_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "The result pane is full" << "The result pane is full.";
-  QTest::newRow("full stop already") << "Done." << "Done.";
-  QTest::newRow("question mark sorts after") << "Why?" << "Why?.";
-  QTest::newRow("closing bracket sorts before") << "bad (x)" << "bad (x)";
-  QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
-  QTest::newRow("slash sorts after") << "cannot open /tmp/" << "cannot open /tmp/.";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("letter") << "The result pane is full"
+                          << "The result pane is full.";
+  QTest::newRow("full stop already") << "Done."
+                                     << "Done.";
+  QTest::newRow("question mark sorts after") << "Why?"
+                                             << "Why?.";
+  QTest::newRow("closing bracket sorts before") << "bad (x)"
+                                                << "bad (x)";
+  QTest::newRow("exclamation sorts before") << "Stop!"
+                                            << "Stop!";
+  QTest::newRow("slash sorts after") << "cannot open /tmp/"
+                                     << "cannot open /tmp/.";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void SearchWindowFormTest::ErrorMessageGetsFullStop() {
@@ -248,8 +273,8 @@ void SearchWindowFormTest::BytesShownAsUtf8OrLatin1_data() {
   QTest::newRow("latin-1") << QByteArray("caf\xe9") << QString::fromUtf8("caf\xc3\xa9");
   QTest::newRow("utf-8 cut short") << QByteArray("caf\xc3") << QString::fromUtf8("caf\xc3\x83");
   QTest::newRow("markup") << QByteArray("<b>x</b>&amp;") << "<b>x</b>&amp;";
-  QTest::newRow("newline in a name") << QByteArray("two\nlines")
-                                     << QString("two") + QChar::LineSeparator + "lines";
+  QTest::newRow("newline in a name")
+      << QByteArray("two\nlines") << QString("two") + QChar::LineSeparator + "lines";
   QTest::newRow("tab") << QByteArray("\t\tline") << "\t\tline";
 }
 

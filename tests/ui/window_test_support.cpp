@@ -22,7 +22,8 @@ std::unique_ptr<Tfrm_dax> OpenSearchWindow() {
   window->SearchThread->OwnerWindow = &window->Port();
   window->show();
   QApplication::setActiveWindow(window.get());
-  if (!QTest::qWaitForWindowActive(window.get())) qWarning("the search window did not become active");
+  if (!QTest::qWaitForWindowActive(window.get()))
+    qWarning("the search window did not become active");
   return window;
 }
 
