@@ -176,6 +176,49 @@ int main(int argc, char** argv) {
         searchers.push_back({"rg", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
       Compare("search \"" + std::string(text) + "\" in " + folder, search, searchers, runs);
     }
+
+    // The literal's other modes keep its vector scan.
+    struct Mode {
+      const char* name;
+      quarrix::MatchOptions options;
+      const char* grepFlags;
+      const char* rgFlags;
+    };
+    const Mode literalModes[] = {{"match case", {true, false, false}, "-F", "-s -F"},
+                                 {"whole words", {false, false, true}, "-i -w -F", "-i -w -F"}};
+    for (const Mode& mode : literalModes) {
+      quarrix::SearchCriteria search;
+      search.FileSpec = folder + "/*.*";
+      search.SearchSubDirs = true;
+      search.SearchText = "deprecated";
+      search.Matching = mode.options;
+      std::vector<Peer> searchers;
+      if (peers)
+        searchers.push_back(
+            {"grep", std::string("grep -r -n -C4 ") + mode.grepFlags + " -e deprecated " + dir});
+      if (peers && haveRipgrep)
+        searchers.push_back(
+            {"rg", std::string("rg -j1 -uuu -n -C4 ") + mode.rgFlags + " -e deprecated " + dir});
+      Compare("search \"deprecated\", " + std::string(mode.name) + ", in " + folder, search,
+              searchers, runs);
+    }
+
+    // Patterns, beside rg with the same pattern and the same case rule.
+    for (const char* pattern : {"mutex_\\w+lock", "[A-Z]{4,}_MAX", "\\bstatic inline\\b"}) {
+      quarrix::SearchCriteria search;
+      search.FileSpec = folder + "/*.*";
+      search.SearchSubDirs = true;
+      search.SearchText = pattern;
+      search.Matching.Pattern = true;
+      std::vector<Peer> searchers;
+      if (peers)
+        searchers.push_back({"grep", "grep -r -n -i -E -C4 -e " + Quote(pattern) + " " + dir});
+      if (peers && haveRipgrep) {
+        searchers.push_back({"rg", "rg -j1 -uuu -n -i -C4 -e " + Quote(pattern) + " " + dir});
+        searchers.push_back({"rg -jN", "rg -uuu -n -i -C4 -e " + Quote(pattern) + " " + dir});
+      }
+      Compare("pattern \"" + std::string(pattern) + "\" in " + folder, search, searchers, runs);
+    }
   }
   return 0;
 }

@@ -3,6 +3,9 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "cli/date_bound.h"
@@ -19,9 +22,12 @@ enum : int {
   kColor,
   kFrom,
   kTo,
+  kCaseSensitive,
+  kSize,
+  kExcludeDir,
 };
 
-constexpr char kShortOptions[] = ":rsiql0hV";  // the leading ':' reports a missing argument apart
+constexpr char kShortOptions[] = ":rsiql0hVEwH";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
@@ -44,6 +50,13 @@ const option kLongOptions[] = {
     {"to", required_argument, nullptr, kTo},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    // How TEXT is compared, and which files and folders the search goes through.
+    {"case-sensitive", no_argument, nullptr, kCaseSensitive},
+    {"regexp", no_argument, nullptr, 'E'},
+    {"word-regexp", no_argument, nullptr, 'w'},
+    {"size", required_argument, nullptr, kSize},
+    {"hidden", no_argument, nullptr, 'H'},
+    {"exclude-dir", required_argument, nullptr, kExcludeDir},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -130,6 +143,36 @@ TimeStyle ParseTimeStyle(std::string_view style) {
   RejectArgument(style, "time-style", "locale or iso");
 }
 
+// --size=[+-]N[kMG]: at least (+), at most (-) or exactly N bytes; k, M and
+// G count 1024 bytes, 1024 k and 1024 M. Repeated, each sets its bound.
+void TakeSize(SearchCriteria& criteria, std::string_view value) {
+  std::string_view number = value;
+  const char sign = !number.empty() && (number[0] == '+' || number[0] == '-') ? number[0] : '\0';
+  if (sign != 0) number.remove_prefix(1);
+  std::int64_t unit = 1;
+  if (!number.empty()) {
+    switch (number.back()) {
+      case 'k':
+      case 'K': unit = std::int64_t{1} << 10; break;
+      case 'm':
+      case 'M': unit = std::int64_t{1} << 20; break;
+      case 'g':
+      case 'G': unit = std::int64_t{1} << 30; break;
+      default: break;
+    }
+    if (unit != 1) number.remove_suffix(1);
+  }
+  std::int64_t count = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+  if (number.empty() || error != std::errc() || end != number.data() + number.size() || count < 0 ||
+      count > std::numeric_limits<std::int64_t>::max() / unit) {
+    RejectArgument(value, "size", "[+-]N with an optional k, M or G, such as +10k or -2M");
+  }
+  const std::int64_t bytes = count * unit;
+  if (sign != '-') criteria.MinSize = bytes;
+  if (sign != '+') criteria.MaxSize = bytes;
+}
+
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& args) {
@@ -161,7 +204,9 @@ class Parser {
     switch (code) {
       case 'r':
       case 's': result_.Criteria.SearchSubDirs = true; break;
-      case 'i': break;  // letters are always compared without regard to case
+      case 'i':
+        result_.Criteria.Matching.MatchCase = false;
+        break;  // the last of -i and --case-sensitive counts
       case 'q': result_.Quiet = true; break;
       case 'l': result_.FilesWithMatches = true; break;
       case '0': result_.NullAfterPaths = true; break;
@@ -174,6 +219,12 @@ class Parser {
       case kFrom: from_ = ParseRangeBound(value, RangeSide::From); break;
       case kTo: to_ = ParseRangeBound(value, RangeSide::To); break;
       case 'V': result_.ShowVersion = true; break;
+      case kCaseSensitive: result_.Criteria.Matching.MatchCase = true; break;
+      case 'E': result_.Criteria.Matching.Pattern = true; break;
+      case 'w': result_.Criteria.Matching.WholeWords = true; break;
+      case kSize: TakeSize(result_.Criteria, value); break;
+      case 'H': result_.Criteria.HiddenFolders = true; break;
+      case kExcludeDir: result_.Criteria.SkipFolders.emplace_back(value); break;
     }
   }
 

@@ -33,7 +33,11 @@ class GrepForm final : public OutputForm {
     out += nullAfterPath_ ? '\0' : separator;
     out += std::to_string(origin.LineNumber);
     out += separator;
-    painter_.Append(out, LineText(text, origin), ColorSequence(kind));
+    if (kind == LineKind::MatchLine) {
+      painter_.AppendMatchLine(out, LineText(text, origin), 0, ColorSequence(kind));
+    } else {
+      painter_.Append(out, LineText(text, origin), ColorSequence(kind));
+    }
     out += '\n';
   }
 

@@ -16,6 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/interrupt_watch.h"
 #include "cli/line_style.h"
+#include "cli/match_colors.h"
 #include "cli/operand_hint.h"
 #include "cli/output_buffer.h"
 #include "cli/output_form.h"
@@ -23,6 +24,7 @@
 #include "cli/signal_exit.h"
 #include "cli/terminal_port.h"
 #include "engine/date_time.h"
+#include "engine/text/text_matcher.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
@@ -47,11 +49,21 @@ constexpr const char* kHelp =
     "Search:\n"
     "  -r, --recursive        search the subfolders too\n"
     "  -s, --subdirs          the same as -r\n"
-    "  -i, --ignore-case      compare letters without regard to case (always so)\n"
+    "  -i, --ignore-case      compare letters without regard to case (the default)\n"
     "      --from WHEN        list only files modified at WHEN or later\n"
     "      --to WHEN          list only files modified at WHEN or earlier\n"
     "                         (WHEN: YYYY-MM-DD, YYYY-MM-DD HH:MM or\n"
     "                         YYYY-MM-DD HH:MM:SS, local time)\n"
+    "      --case-sensitive   compare letters exactly (-i undoes it)\n"
+    "  -E, --regexp           TEXT is a regular expression (RE2 syntax)\n"
+    "  -w, --word-regexp      match only where no letter, digit or _ touches\n"
+    "                         either side of the match\n"
+    "      --size=[+-]N[kMG]  only files of at least (+), at most (-) or\n"
+    "                         exactly N bytes; k, M, G: 1024 bytes, 1024 k,\n"
+    "                         1024 M; may be repeated\n"
+    "  -H, --hidden           enter hidden (dot) folders too\n"
+    "      --exclude-dir=GLOB  never enter a folder whose name matches GLOB;\n"
+    "                         may be repeated\n"
     "\n"
     "Output:\n"
     "      --format=FORM      window (the default): the search window's lines;\n"
@@ -117,7 +129,20 @@ int Search(const CommandLine& commandLine) {
   settings.ErrorTerminal = isatty(STDERR_FILENO);
   settings.Controls = ControlSetOfEnvironment();
   settings.OpenFailureMessages = !commandLine.NoMessages;
-  const LinePainter painter{ColorWanted(commandLine.Color), settings.Terminal, settings.Controls};
+  LinePainter painter;
+  painter.Color = ColorWanted(commandLine.Color);
+  painter.Escape = settings.Terminal;
+  painter.Controls = settings.Controls;
+  // On a terminal the matches inside a line that holds the text are marked,
+  // as grep marks them; the engine's own matcher tells where they are. Output
+  // into a file or a pipe keeps the lines' colours alone.
+  std::unique_ptr<TextMatcher> matcher;
+  if (painter.Color && settings.Terminal && !commandLine.Criteria.SearchText.empty()) {
+    matcher = std::make_unique<TextMatcher>(commandLine.Criteria.SearchText,
+                                            commandLine.Criteria.Matching);
+    painter.Matcher = matcher.get();
+    painter.MatchColor = MatchColorSequence(std::getenv("GREP_COLORS"));
+  }
 
   OutputBuffer output(STDOUT_FILENO);
   const std::unique_ptr<OutputForm> form = MakeOutputForm(commandLine, painter);
@@ -194,6 +219,14 @@ int main(int argc, char** argv) {
   if (commandLine.ShowVersion) {
     std::cout << "quarrix-find " QUARRIX_VERSION "\n";
     return std::cout.flush() ? kExitFound : kExitTrouble;
+  }
+  if (!commandLine.Criteria.SearchText.empty()) {
+    const std::string error =
+        PatternError(commandLine.Criteria.SearchText, commandLine.Criteria.Matching);
+    if (!error.empty()) {
+      std::cerr << "quarrix-find: invalid pattern: " << error << '\n';
+      return kExitTrouble;
+    }
   }
   return Search(commandLine);
 }

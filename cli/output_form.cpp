@@ -23,6 +23,23 @@ void LinePainter::Append(std::string& out, std::string_view text, std::string_vi
   if (!color.empty()) out += kColorReset;
 }
 
+void LinePainter::AppendMatchLine(std::string& out, std::string_view text, std::size_t textAt,
+                                  std::string_view color) const {
+  if (!Color || Matcher == nullptr || MatchColor.empty() || textAt > text.size()) {
+    return Append(out, text, color);
+  }
+  // Each piece in its own colour, so that every sequence is closed where it
+  // would be without the marks.
+  std::size_t done = 0;
+  Matcher->ForEachMatch(text.substr(textAt), [&](std::size_t at, std::size_t length) {
+    if (length == 0) return;
+    if (textAt + at > done) Append(out, text.substr(done, textAt + at - done), color);
+    Append(out, text.substr(textAt + at, length), MatchColor);
+    done = textAt + at + length;
+  });
+  if (done == 0 || done < text.size()) Append(out, text.substr(done), color);
+}
+
 std::unique_ptr<OutputForm> MakeOutputForm(const CommandLine& commandLine,
                                            const LinePainter& painter) {
   if (commandLine.Quiet) return std::make_unique<SilentForm>();

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/line_style.h"
+#include "engine/text/text_matcher.h"
 #include "engine/window_port.h"
 
 namespace quarrix {
@@ -20,8 +21,16 @@ struct LinePainter {
   bool Escape = false;
   ControlSet Controls = ControlSet::Utf8;
 
+  // With colour: what finds the matches inside a line that holds the text
+  // (null: none to mark), and the sequence that marks them (match_colors.h).
+  const TextMatcher* Matcher = nullptr;
+  std::string MatchColor;
   // Appends text in color (a ColorSequence; empty for none).
   void Append(std::string& out, std::string_view text, std::string_view color) const;
+  // The same for a line that holds the text, whose file's text starts at
+  // textAt: each match in it is marked in MatchColor.
+  void AppendMatchLine(std::string& out, std::string_view text, std::size_t textAt,
+                       std::string_view color) const;
 };
 
 class OutputForm {

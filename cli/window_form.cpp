@@ -14,6 +14,8 @@ class WindowForm final : public OutputForm {
               const LineOrigin& origin) override {
     if (isoDates_ && kind == LineKind::FileLine) {
       painter_.Append(out, WithIsoDate(text, origin), ColorSequence(kind));
+    } else if (kind == LineKind::MatchLine) {
+      painter_.AppendMatchLine(out, text, origin.LineTextAt, ColorSequence(kind));
     } else {
       painter_.Append(out, text, ColorSequence(kind));
     }

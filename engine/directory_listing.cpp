@@ -37,7 +37,7 @@ void ThreadDir::ListDirectory(std::string spec) {
   bool headerPending = true;
   // A text search learns a file's size from its open, so it needs a status
   // call only where the folder's entry does not tell the kind.
-  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : EntryDetail::NameAndKind;
+  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : plan_->TextSearchDetail();
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {
@@ -58,9 +58,9 @@ void ThreadDir::ListDirectory(std::string spec) {
 
     if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), WalkPlan::kEntryFilter, SearchRec,
                   detail)) {
-      if (WalkPlan::IsVisited(SearchRec)) report();
+      if (plan_->IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
-        if (!WalkPlan::IsVisited(SearchRec)) continue;
+        if (!plan_->IsVisited(SearchRec)) continue;
         if (StopsNow()) break;
         report();
       }

@@ -23,7 +23,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
   // A NUL would cut the folder's path short and open some other folder.
   if (directory.find('\0') != std::string::npos) return;
   plan_.emplace(std::move(directory), NamePart(spec), SearchSubDirs, !SearchText.empty(),
-                ExcludedFile);
+                ExcludedFile, WalkOptions{HiddenFolders, SkipFolders, MinSize, MaxSize});
 
   Walk walk(*plan_, *Folders);
   if (!walk.Start()) {

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a window copies into its worker before every start.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/date_time.h"
 
 namespace quarrix {
+
+// How the search text is compared with a line's text (text_matcher.h).
+struct MatchOptions {
+  bool MatchCase = false;   // letters compared exactly
+  bool Pattern = false;     // the text is a regular expression
+  bool WholeWords = false;  // no letter, digit or '_' on either side of a match
+};
 
 struct SearchCriteria {
   std::string FileSpec;    // folder part and name mask, as typed
@@ -14,6 +24,15 @@ struct SearchCriteria {
   bool UseDateTime = false;
   TDateTime RangeStart = 0;  // inclusive
   TDateTime RangeEnd = 0;    // inclusive
+  MatchOptions Matching;
+  // Only regular files of at least / at most this many bytes are listed or
+  // searched; no bound: every entry, as always.
+  std::optional<std::int64_t> MinSize;
+  std::optional<std::int64_t> MaxSize;
+  bool HiddenFolders = false;  // dot folders are entered too
+  // Wildcard masks (wildcard_mask.h): a subfolder whose name matches one is
+  // never entered.
+  std::vector<std::string> SkipFolders;
 };
 
 }  // namespace quarrix

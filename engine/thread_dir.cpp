@@ -29,6 +29,11 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
   UseDateTime = criteria.UseDateTime;
   RangeStart = criteria.RangeStart;
   RangeEnd = criteria.RangeEnd;
+  Matching = criteria.Matching;
+  MinSize = criteria.MinSize;
+  MaxSize = criteria.MaxSize;
+  HiddenFolders = criteria.HiddenFolders;
+  SkipFolders = criteria.SkipFolders;
   Busy = true;
   Resume();
   return true;
@@ -130,7 +135,15 @@ void ThreadDir::BeginSearch() {
   });
   PaneAttributes = &currentAttributes_;
   textSearch_.reset();
-  if (!SearchText.empty()) textSearch_ = std::make_unique<TextSearch>(SearchText);
+  if (!SearchText.empty()) {
+    try {
+      textSearch_ = std::make_unique<TextSearch>(SearchText, Matching);
+    } catch (const Exception& failure) {
+      // A front end refuses a pattern that does not compile before it
+      // starts; one that did not is told here, and nothing is searched.
+      ShowFailure(failure.what());
+    }
+  }
 }
 
 void ThreadDir::EndSearch() {

@@ -78,6 +78,11 @@ class ThreadDir {
   TDateTime RangeEnd = 0;
   std::string FileSpec;
   std::string SearchText;
+  MatchOptions Matching;
+  std::optional<std::int64_t> MinSize;
+  std::optional<std::int64_t> MaxSize;
+  bool HiddenFolders = false;
+  std::vector<std::string> SkipFolders;
   // A front end that writes its results into a file names that file here
   // before the first wake: the text search passes it over, since a file read
   // while it grows by what is found in it is never read to its end, and

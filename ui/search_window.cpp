@@ -19,6 +19,7 @@
 #include "ui/error_display.h"
 #include "ui/hand_over_pump.h"
 #include "ui/result_pane.h"
+#include "ui/search_options_row.h"
 #include "ui/search_window_port.h"
 
 namespace {
@@ -85,6 +86,7 @@ quarrix::SearchCriteria Tfrm_dax::CriteriaFromControls() const {
   criteria.FileSpec = Bytes(EditSearch->text());
   criteria.SearchText = Bytes(EditTextSearch->text());
   criteria.SearchSubDirs = cb_subdir->isChecked();
+  MoreOptions->ApplyTo(criteria);
   return criteria;
 }
 

@@ -30,6 +30,7 @@ class QTimeEdit;
 class QTimer;
 class QToolButton;
 class ResultPane;
+class SearchOptionsRow;
 class SearchWindowPort;
 
 class Tfrm_dax : public QWidget {
@@ -84,6 +85,8 @@ class Tfrm_dax : public QWidget {
   QTimeEdit* DateTimePickerTimeBeg = nullptr;
   QLabel* Label6 = nullptr;
   QTimeEdit* DateTimePickerTimeEnd = nullptr;
+  // "More options": its button in PanelOptions, its row below Panel1.
+  SearchOptionsRow* MoreOptions = nullptr;
   QFrame* Panel2 = nullptr;
   ResultPane* RichEditSearch = nullptr;
   QStatusBar* StatusBar1 = nullptr;

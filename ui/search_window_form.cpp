@@ -19,6 +19,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/find_file_animation.h"
 #include "ui/result_pane.h"
+#include "ui/search_options_row.h"
 #include "ui/search_window.h"
 
 namespace {
@@ -127,6 +128,9 @@ void Tfrm_dax::CreateControls() {
   KeepLeftOf(Label5, DateTimePickerTimeBeg);
   KeepLeftOf(Label6, DateTimePickerTimeEnd);
 
+  MoreOptions = new SearchOptionsRow(this, PanelOptions);
+  connect(MoreOptions, &SearchOptionsRow::HeightChanged, this, &Tfrm_dax::AlignControls);
+
   Panel2 = CreatePanel(this, QFrame::Raised);
   RichEditSearch = new ResultPane(Panel2);
   auto* panel2Fill = new QVBoxLayout(Panel2);
@@ -166,6 +170,14 @@ void Tfrm_dax::SetTabOrder() {
                             DateTimePickerTimeEnd,
                             RichEditSearch};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // More options after the option boxes above it; its row's controls before
+  // the pane below it.
+  QWidget::setTabOrder(CheckBoxDateTimeSearch, MoreOptions->Toggle);
+  QWidget::setTabOrder(MoreOptions->Toggle, DateTimePickerBeg);
+  QWidget* previous = DateTimePickerTimeEnd;
+  for (QWidget* control : MoreOptions->Controls())
+    QWidget::setTabOrder(std::exchange(previous, control), control);
+  QWidget::setTabOrder(previous, RichEditSearch);
 }
 
 void Tfrm_dax::PreviewKeysOfEveryControl() {
@@ -178,8 +190,10 @@ void Tfrm_dax::AlignControls() {
   const int clientHeight = height();
   Panel1->setGeometry(0, 0, clientWidth, kPanel1Height);
   StatusBar1->setGeometry(0, clientHeight - kStatusBarHeight, clientWidth, kStatusBarHeight);
-  Panel2->setGeometry(0, kPanel1Height, clientWidth,
-                      std::max(0, clientHeight - kPanel1Height - kStatusBarHeight));
+  const int rowHeight = MoreOptions->Height();
+  MoreOptions->Place(kPanel1Height, clientWidth);
+  Panel2->setGeometry(0, kPanel1Height + rowHeight, clientWidth,
+                      std::max(0, clientHeight - kPanel1Height - rowHeight - kStatusBarHeight));
   const QRect insidePanel1 = Panel1->contentsRect();
   PanelOptions->setGeometry(insidePanel1.right() + 1 - kOptionsWidth, insidePanel1.top(),
                             kOptionsWidth, insidePanel1.height());

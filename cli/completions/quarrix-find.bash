@@ -17,6 +17,8 @@ _quarrix_find() {
       fi
       ;;
     --from | --to) return ;;  # a date: YYYY-MM-DD [HH:MM[:SS]]
+    --size) return ;;  # [+-]N[kMG]
+    --exclude-dir) _filedir -d; return ;;
   esac
   [[ $split == true ]] && return
 
@@ -24,7 +26,8 @@ _quarrix_find() {
     local options='-r --recursive -s --subdirs --subfolders -i --ignore-case
       -q --quiet --silent --no-progress --quiet-status --no-messages --format=
       -l --files-with-matches -0 --null --time-style= --color --colour --color=
-      --colour= --from --to -h --help -V --version'
+      --colour= --from --to -h --help -V --version
+      --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir='
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return

@@ -270,9 +270,9 @@ bool Walker::Visit(Walk& walk) {
 
   TSearchRec entry;
   if (EnumFirst(entries_, folder, s_.plan.NameMask(), WalkPlan::kEntryFilter, entry,
-                EntryDetail::NameAndKind)) {
+                s_.plan.TextSearchDetail())) {
     do {
-      if (!WalkPlan::IsVisited(entry)) continue;
+      if (!s_.plan.IsVisited(entry)) continue;
       ++entriesSeen_;
       if (!Queue(folder, entry)) return false;
     } while (EnumNext(entry));

@@ -8,17 +8,18 @@ namespace {
 
 // A byte folds to the letter c exactly when (byte | 0x20) == (c | 0x20);
 // any other needle byte must be equal.
-void PrepareEdge(char c, unsigned char& fold, unsigned char& value) {
-  fold = c >= 'A' && c <= 'Z' ? 0x20 : 0;
+void PrepareEdge(char c, bool foldCase, unsigned char& fold, unsigned char& value) {
+  fold = foldCase && c >= 'A' && c <= 'Z' ? 0x20 : 0;
   value = static_cast<unsigned char>(static_cast<unsigned char>(c) | fold);
 }
 
 }  // namespace
 
-FoldedNeedle::FoldedNeedle(std::string_view upper) : upper_(upper) {
+FoldedNeedle::FoldedNeedle(std::string_view upper, bool foldCase)
+    : upper_(upper), foldCase_(foldCase) {
   if (!upper.empty()) {
-    PrepareEdge(upper.front(), firstFold_, firstValue_);
-    PrepareEdge(upper.back(), lastFold_, lastValue_);
+    PrepareEdge(upper.front(), foldCase, firstFold_, firstValue_);
+    PrepareEdge(upper.back(), foldCase, lastFold_, lastValue_);
   }
 }
 

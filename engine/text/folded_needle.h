@@ -9,15 +9,17 @@ namespace quarrix {
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // The search text upper-cased, matched with ASCII letters folded and every
-// other byte exact, so UTF-8 text stays intact. Views the text; does not own
-// it.
+// other byte exact, so UTF-8 text stays intact; or, when case matters, the
+// text as typed, matched exactly by the same scan. Views the text; does not
+// own it.
 class FoldedNeedle {
  public:
-  explicit FoldedNeedle(std::string_view upper);
+  explicit FoldedNeedle(std::string_view upper, bool foldCase = true);
 
   std::size_t Size() const { return upper_.size(); }
 
   bool MatchesAt(const char* text) const {
+    if (!foldCase_) return upper_.compare(0, upper_.size(), text, upper_.size()) == 0;
     for (std::size_t i = 0; i < upper_.size(); ++i) {
       if (UpperAscii(text[i]) != upper_[i]) return false;
     }
@@ -35,6 +37,7 @@ class FoldedNeedle {
 
  private:
   std::string_view upper_;
+  bool foldCase_;
   unsigned char firstFold_ = 0, firstValue_ = 0, lastFold_ = 0, lastValue_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
@@ -43,8 +44,8 @@ static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
 // The search of one file over its stream.
 class FileScan {
  public:
-  FileScan(std::string_view upperNeedle, TextStream& stream, TextSearchSink& sink)
-      : needle_(upperNeedle), stream_(stream), sink_(sink) {}
+  FileScan(const TextMatcher& matcher, TextStream& stream, TextSearchSink& sink)
+      : matcher_(matcher), needle_(matcher.Needle()), stream_(stream), sink_(sink) {}
 
   TextSearchOutcome Run();
 
@@ -76,7 +77,13 @@ class FileScan {
   void ReportFrame(Piece match, std::uint64_t number);
   TextSearchOutcome Drain();
 
-  FoldedNeedle needle_;
+  const char* FindCandidate();
+  const char* FindPatternCandidate();
+  std::size_t FirstIrregularLine(std::size_t from);
+  bool HoldsFoldBeyondAscii(std::size_t from);
+
+  const TextMatcher& matcher_;
+  const FoldedNeedle& needle_;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
@@ -84,6 +91,19 @@ class FileScan {
   // Every piece from stretchBegin_ on was read by the scan: it starts the
   // file or follows the previous frame's after-context.
   std::size_t stretchBegin_ = 0;
+  // Whether a line starts at stretchBegin_ (not a piece of a longer line).
+  bool stretchAtLineStart_ = true;
+  // A pattern that looks around: the lines from irregularFrom_ to
+  // irregularAt_ are whole pieces without a NUL, and at irregularAt_ one
+  // begins that is not (or the buffer ended at irregularEnd_ then).
+  std::size_t irregularFrom_ = 0;
+  std::size_t irregularAt_ = 0;
+  std::size_t irregularEnd_ = 0;
+  // Where a letter that folds into ASCII from outside it was last seen, at
+  // or after foldCheckedFrom_, in a buffer that ended at foldCheckedEnd_.
+  std::size_t foldCheckedFrom_ = 0;
+  std::size_t foldCheckedEnd_ = 0;
+  std::size_t foldAt_ = 0;
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
@@ -107,11 +127,13 @@ class FileScan {
 };
 
 TextSearchOutcome FileScan::Run() {
-  // A longer text cannot fit in one piece.
-  if (needle_.Size() > kPiece) return Drain();
-  const std::size_t span = std::max<std::size_t>(needle_.Size(), 1);
+  // A longer literal cannot fit in one piece.
+  if (!matcher_.IsPattern() && needle_.Size() > kPiece) return Drain();
+  // A candidate that was not found lies, whole, in the last span bytes; a
+  // pattern's match lies in one piece.
+  const std::size_t span = matcher_.IsPattern() ? kPiece : std::max<std::size_t>(needle_.Size(), 1);
   for (;;) {
-    const char* hit = needle_.FindIn(stream_.At(scanFrom_), stream_.At(stream_.End()));
+    const char* hit = FindCandidate();
     if (hit == nullptr) {
       if (stream_.End() + 1 > span) scanFrom_ = std::max(scanFrom_, stream_.End() + 1 - span);
       if (!Refill()) return quit_ ? TextSearchOutcome::Quit : TextSearchOutcome::Searched;
@@ -124,10 +146,16 @@ TextSearchOutcome FileScan::Run() {
     const std::uint64_t number = piecesBeforeBase_ + wholePieces + 1;
     piece.end = PieceEnd(piece.begin, at, true);
     if (quit_) return TextSearchOutcome::Quit;
-    const std::size_t hitEnd = at + needle_.Size();
-    const bool inLineText = needle_.Size() == 0 ||
-                            (hitEnd <= piece.end && std::memchr(stream_.At(piece.begin), '\0',
-                                                                hitEnd - piece.begin) == nullptr);
+    bool inLineText = false;
+    if (matcher_.ScanDecides()) {
+      const std::size_t hitEnd = at + needle_.Size();
+      inLineText = needle_.Size() == 0 ||
+                   (hitEnd <= piece.end &&
+                    std::memchr(stream_.At(piece.begin), '\0', hitEnd - piece.begin) == nullptr);
+    } else {
+      // The candidate only says where to look; the piece's text settles it.
+      inLineText = matcher_.FoundIn(TextOf(piece));
+    }
     if (!inLineText) {
       scanFrom_ = piece.end;
       continue;
@@ -135,6 +163,116 @@ TextSearchOutcome FileScan::Run() {
     if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
     ReportFrame(piece, number);
   }
+}
+
+const char* FileScan::FindCandidate() {
+  if (matcher_.IsPattern()) return FindPatternCandidate();
+  return needle_.FindIn(stream_.At(scanFrom_), stream_.At(stream_.End()));
+}
+
+// Looks through many lines at once where a line's text is what the pattern
+// sees anyway; a piece of an irregular line (longer than a piece, or with a
+// NUL) is a candidate of its own, which the piece's text then settles.
+const char* FileScan::FindPatternCandidate() {
+  const std::size_t end = stream_.End();
+  // The library's literal prefilter: the vector scan finds the candidates
+  // and each one's piece settles it, whatever lines look like around it.
+  if (const FoldedNeedle* atom = matcher_.Atom()) {
+    if (!matcher_.AtomFoldsBeyondAscii() || !HoldsFoldBeyondAscii(scanFrom_)) {
+      return atom->FindIn(stream_.At(scanFrom_), stream_.At(end));
+    }
+  }
+  while (scanFrom_ < end) {
+    const std::size_t to = matcher_.LooksAround() ? FirstIrregularLine(scanFrom_) : end;
+    if (to == scanFrom_) return stream_.At(scanFrom_);
+    // One byte before the search tells ^ and \b what precedes it; the start
+    // of the buffer is the start of a piece.
+    const std::size_t context = scanFrom_ > stream_.Begin() ? scanFrom_ - 1 : scanFrom_;
+    if (const char* hit = matcher_.FindOnLines(stream_.At(context), stream_.At(scanFrom_),
+                                               stream_.At(to), stream_.At(end))) {
+      return hit;
+    }
+    if (to == end) return nullptr;
+    scanFrom_ = to;
+  }
+  return nullptr;
+}
+
+// The first place in [p, end) where the UTF-8 sequence `letter` starts, or
+// end; memchr on its first byte, which is rare in most text.
+const char* FindSequence(const char* p, const char* end, std::string_view letter) {
+  while (p < end) {
+    p = static_cast<const char*>(std::memchr(p, letter.front(), static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return end;
+    if (static_cast<std::size_t>(end - p) >= letter.size() &&
+        std::memcmp(p, letter.data(), letter.size()) == 0) {
+      return p;
+    }
+    ++p;
+  }
+  return end;
+}
+
+bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
+  const std::size_t end = stream_.End();
+  if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
+    foldAt_ = end;
+    // The Kelvin sign (U+212A) folds to k, the long s (U+017F) to s.
+    for (const std::string_view letter :
+         {std::string_view("\xE2\x84\xAA"), std::string_view("\xC5\xBF")}) {
+      foldAt_ =
+          std::min(foldAt_, OffsetOf(FindSequence(stream_.At(from), stream_.At(end), letter)));
+    }
+    foldCheckedFrom_ = from;
+    foldCheckedEnd_ = end;
+  }
+  return foldAt_ < end;
+}
+
+std::size_t FileScan::FirstIrregularLine(std::size_t from) {
+  const std::size_t end = stream_.End();
+  if (from >= irregularFrom_ && from < irregularAt_ &&
+      (irregularAt_ < irregularEnd_ || irregularEnd_ == end)) {
+    return irregularAt_;
+  }
+  // The start of the line that holds `from`.
+  const std::size_t lowest = std::max(stream_.Begin(), stretchBegin_);
+  const std::size_t lookFrom = from > lowest + kPiece ? from - kPiece : lowest;
+  std::size_t lineStart = 0;
+  if (const void* lineFeed = memrchr(stream_.At(lookFrom), '\n', from - lookFrom)) {
+    lineStart = OffsetOf(static_cast<const char*>(lineFeed)) + 1;
+  } else if (lookFrom == 0 || (lookFrom == stretchBegin_ && stretchAtLineStart_)) {
+    lineStart = lookFrom;
+  } else {
+    return from;  // a long line, or one whose start is out of sight
+  }
+  const char* const nul =
+      static_cast<const char*>(std::memchr(stream_.At(lineStart), '\0', end - lineStart));
+  const std::size_t nulAt = nul != nullptr ? OffsetOf(nul) : end;
+  // The start of the line that holds the first NUL.
+  std::size_t irregular = end;
+  if (nulAt < end) {
+    const std::size_t back = std::max(lineStart, nulAt > kPiece ? nulAt - kPiece : 0);
+    const void* lineFeed = memrchr(stream_.At(back), '\n', nulAt - back);
+    irregular = lineFeed != nullptr ? OffsetOf(static_cast<const char*>(lineFeed)) + 1 : back;
+  }
+  // A line as long as a piece: from a line's start, the window of a piece
+  // holds no line feed. Jumping to the last line feed of each window visits
+  // the start of every such line, with one look per piece's length.
+  while (lineStart < irregular) {
+    const std::size_t window = std::min(kPiece, end - lineStart);
+    const void* lineFeed = memrchr(stream_.At(lineStart), '\n', window);
+    if (lineFeed == nullptr) {
+      if (window == kPiece) irregular = lineStart;
+      break;
+    }
+    lineStart = OffsetOf(static_cast<const char*>(lineFeed)) + 1;
+  }
+  irregular = std::max(irregular, from);
+  irregularFrom_ = from;
+  irregularAt_ = irregular;
+  irregularEnd_ = end;
+  return irregular;
 }
 
 TextSearchOutcome FileScan::Drain() {
@@ -280,12 +418,13 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
     const std::string_view text = TextOf(piece);
-    sink_.FrameLine(text, counter, needle_.FoundIn(text));
+    sink_.FrameLine(text, counter, matcher_.FoundIn(text));
     at = piece.end;
   }
   sink_.FrameEnd();
 
   // The scan goes on after the after-context, with a fresh stretch.
+  stretchAtLineStart_ = at == 0 || *stream_.At(at - 1) == '\n';
   stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;
   piecesBeforeBase_ = counter;
   longLinesSeen_ = 0;
@@ -295,13 +434,15 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
 }  // namespace
 
 TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
-    : needle_(searchText), blockSize_(blockSize) {
-  std::transform(needle_.begin(), needle_.end(), needle_.begin(), UpperAscii);
-}
+    : TextSearch(searchText, MatchOptions{}, blockSize) {}
+
+TextSearch::TextSearch(std::string_view searchText, const MatchOptions& options,
+                       std::size_t blockSize)
+    : matcher_(searchText, options), blockSize_(blockSize) {}
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
   TextStream stream(source, blockSize_, buffer_);
-  const TextSearchOutcome outcome = FileScan(needle_, stream, sink).Run();
+  const TextSearchOutcome outcome = FileScan(matcher_, stream, sink).Run();
   readError_ = stream.ReadError();
   return outcome == TextSearchOutcome::Searched && readError_ != 0 ? TextSearchOutcome::ReadFailed
                                                                    : outcome;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text search of one file: every line that holds the search text
-// (ASCII letters folded, other bytes exact) is shown in a frame with the four
-// lines read before it and the four read after it.
+// (by default ASCII letters folded, other bytes exact; text_matcher.h) is shown in a frame with the
+// four lines read before it and the four read after it.
 //
 // Lines are what the classic 600-byte text-mode reads deliver: carriage
 // returns dropped, the first Ctrl-Z ends the file, at most 599 characters or
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/search_criteria.h"
+#include "engine/text/text_matcher.h"
 #include "engine/text/text_stream.h"
 
 namespace quarrix {
@@ -58,6 +60,14 @@ class TextSearch {
   // the substring test of the classic search does).
   explicit TextSearch(std::string_view searchText,
                       std::size_t blockSize = TextStream::kDefaultBlockSize);
+  // The same with the user's choice of how the text is compared; throws
+  // Exception for a pattern that does not compile (PatternError).
+  TextSearch(std::string_view searchText, const MatchOptions& options,
+             std::size_t blockSize = TextStream::kDefaultBlockSize);
+
+  // What decides whether a line holds the text; the front ends ask it
+  // where a shown line's matches are.
+  const TextMatcher& Matcher() const { return matcher_; }
 
   // Searches what the source delivers: a file opened by the caller, or
   // bytes from memory (tests, fuzzing).
@@ -66,7 +76,7 @@ class TextSearch {
   int ReadError() const { return readError_; }
 
  private:
-  std::string needle_;  // upper-cased search text
+  TextMatcher matcher_;
   std::size_t blockSize_;
   std::vector<char> buffer_;
   int readError_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/path_parts.h"
 #include "engine/walk/mount_table.h"
 #include "engine/walk/pseudo_file_system.h"
+#include "engine/walk/wildcard_mask.h"
 
 namespace quarrix {
 namespace {
@@ -22,9 +23,15 @@ bool IdentityOf(int fd, FileIdentity& identity) {
   return true;
 }
 
-bool IsSubfolderToEnter(int folder, const FolderEntry& entry) {
+}  // namespace
+
+bool WalkPlan::IsSubfolderToEnter(int folder, const FolderEntry& entry) const {
   const std::string_view name = entry.Name;
-  if (name.empty() || name.front() == '.') return false;  // ".", "..", hidden
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.front() == '.' && !options_.HiddenFolders) return false;
+  for (const std::string& mask : options_.SkipFolders) {
+    if (MatchesMask(name, mask)) return false;
+  }
   if (entry.Type == DT_DIR) return true;
   // A link to a folder shows as a system folder, which the walk never
   // follows: that also keeps it out of link loops.
@@ -33,15 +40,14 @@ bool IsSubfolderToEnter(int folder, const FolderEntry& entry) {
   return ::fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
 }
 
-}  // namespace
-
 WalkPlan::WalkPlan(std::string directory, std::string nameMask, bool subfolders, bool opensFiles,
-                   std::optional<FileIdentity> excludedFile)
+                   std::optional<FileIdentity> excludedFile, WalkOptions options)
     : directory_(std::move(directory)),
       nameMask_(std::move(nameMask)),
       subfolders_(subfolders),
       opensFiles_(opensFiles),
-      excludedFile_(excludedFile) {}
+      excludedFile_(excludedFile),
+      options_(std::move(options)) {}
 
 void WalkPlan::AppendSubfolders(const FolderEntries& entries, int folder,
                                 std::vector<std::string>& names) const {
@@ -71,8 +77,13 @@ bool WalkPlan::MayEnter(const FileIdentity& parentIdentity, int folder,
   return identity.Device == parentIdentity.Device || !IsPseudoFileSystem(folder, identity.Device);
 }
 
-bool WalkPlan::IsVisited(const TSearchRec& entry) {
-  return (entry.Attr & faAnyFile) != 0 && entry.Name != "." && entry.Name != "..";
+bool WalkPlan::IsVisited(const TSearchRec& entry) const {
+  if ((entry.Attr & faAnyFile) == 0 || entry.Name == "." || entry.Name == "..") return false;
+  if (!HasSizeRange()) return true;
+  // A size range is about files: folders, devices and the like have no
+  // size worth comparing.
+  return entry.Regular && (!options_.MinSize || entry.Size >= *options_.MinSize) &&
+         (!options_.MaxSize || entry.Size <= *options_.MaxSize);
 }
 
 bool WalkPlan::IsExcludedEntry(int folder, const TSearchRec& entry) const {

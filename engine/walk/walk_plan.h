@@ -7,12 +7,14 @@
 //
 // It answers three questions:
 // - Which folders are entered: the start, and below it real subfolders only
-//   (no ".", "..", hidden folder or link), and only when subfolders were
-//   asked for and the specification has a folder part; never a folder
-//   swapped for a link since its parent was read, and no pseudo file system
+//   (no ".", "..", link, hidden folder unless asked for, nor a folder whose
+//   name matches a skip mask), and only when subfolders were asked for and
+//   the specification has a folder part; never a folder swapped for a link
+//   since its parent was read, and no pseudo file system
 //   (pseudo_file_system.h) from another file system.
 // - Which entries of a folder are visited: those the name mask passes, of
-//   every kind, but "." and "..".
+//   every kind, but "." and ".."; with a size range, only regular files
+//   within it.
 // - Which are opened, and how: a text search opens regular files only (a
 //   FIFO would release a writer waiting for its reader, a device may act on
 //   being opened), never the excluded file, read-only, without waiting,
@@ -22,7 +24,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@
 #include "engine/file_identity.h"
 #include "engine/unique_fd.h"
 #include "engine/walk/attributes.h"
+#include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/search_rec.h"
@@ -45,10 +48,18 @@ enum class Entering {
   ParentGone,  // its parent could not be reached again (errno says why)
 };
 
+// What a search may ask beyond the specification; the defaults change nothing.
+struct WalkOptions {
+  bool HiddenFolders = false;            // dot folders are entered too
+  std::vector<std::string> SkipFolders;  // wildcard masks of folders never entered
+  std::optional<std::int64_t> MinSize;   // inclusive bounds of a file's size
+  std::optional<std::int64_t> MaxSize;
+};
+
 class WalkPlan {
  public:
   WalkPlan(std::string directory, std::string nameMask, bool subfolders, bool opensFiles,
-           std::optional<FileIdentity> excludedFile = std::nullopt);
+           std::optional<FileIdentity> excludedFile = std::nullopt, WalkOptions options = {});
 
   // The specification's folder part ("" for the working folder, else with
   // its trailing "/") and name mask.
@@ -86,7 +97,15 @@ class WalkPlan {
 
   // The enumeration's filter: no kind of entry is passed over.
   static constexpr int kEntryFilter = faAnyFile;
-  static bool IsVisited(const TSearchRec& entry);
+  // What a text search's enumeration must fill in: the size too when the
+  // size range decides which entries are visited.
+  EntryDetail TextSearchDetail() const {
+    return HasSizeRange() ? EntryDetail::Full : EntryDetail::NameAndKind;
+  }
+  bool HasSizeRange() const { return options_.MinSize || options_.MaxSize; }
+  // Whether an entry is visited (listed, or counted and searched); entries
+  // left out are not counted either.
+  bool IsVisited(const TSearchRec& entry) const;
 
   // --- Files opened ---
 
@@ -142,6 +161,9 @@ class WalkPlan {
   bool subfolders_;
   bool opensFiles_;
   std::optional<FileIdentity> excludedFile_;
+  WalkOptions options_;
+
+  bool IsSubfolderToEnter(int folder, const FolderEntry& entry) const;
 };
 
 }  // namespace quarrix

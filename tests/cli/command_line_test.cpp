@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "cli/date_bound.h"
 
 namespace quarrix {
@@ -100,6 +103,54 @@ TEST(CommandLine, HelpAndVersionNeedNoOperands) {
   EXPECT_TRUE(ParseCommandLine({"--version"}).ShowVersion);
   EXPECT_TRUE(ParseCommandLine({"-V"}).ShowVersion);
   EXPECT_TRUE(ParseCommandLine({"-rV"}).ShowVersion);
+}
+
+TEST(CommandLine, MatchAndWalkOptions) {
+  constexpr std::int64_t k = 1024;
+  struct Case {
+    std::vector<std::string> Args;
+    MatchOptions Matching;
+    std::optional<std::int64_t> Min, Max;
+    bool Hidden;
+    std::vector<std::string> Skip;
+  };
+  const std::vector<Case> cases = {
+      {{"x", "t"}, {}, {}, {}, false, {}},
+      {{"--case-sensitive", "x", "t"}, {true, false, false}, {}, {}, false, {}},
+      {{"--case-sensitive", "-i", "x", "t"}, {}, {}, {}, false, {}},
+      {{"-i", "--case", "x", "t"}, {true, false, false}, {}, {}, false, {}},
+      {{"-E", "x", "t"}, {false, true, false}, {}, {}, false, {}},
+      {{"--regexp", "-w", "x", "t"}, {false, true, true}, {}, {}, false, {}},
+      {{"-rwE", "x", "t"}, {false, true, true}, {}, {}, false, {}},
+      {{"--word-regexp", "x", "t"}, {false, false, true}, {}, {}, false, {}},
+      {{"--size=+10k", "x"}, {}, 10 * k, {}, false, {}},
+      {{"--size", "-2M", "x"}, {}, {}, 2 * k * k, false, {}},
+      {{"--size=+1", "--size=-3G", "x"}, {}, 1, 3 * k * k * k, false, {}},
+      {{"--size=512", "x"}, {}, 512, 512, false, {}},
+      {{"--size=0K", "x"}, {}, 0, 0, false, {}},
+      {{"-H", "x"}, {}, {}, {}, true, {}},
+      {{"--hidden", "--exclude-dir=.git", "--exclude-dir", "node_*", "x"},
+       {},
+       {},
+       {},
+       true,
+       {".git", "node_*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const SearchCriteria criteria = ParseCommandLine(c.Args).Criteria;
+    EXPECT_EQ(criteria.Matching.MatchCase, c.Matching.MatchCase);
+    EXPECT_EQ(criteria.Matching.Pattern, c.Matching.Pattern);
+    EXPECT_EQ(criteria.Matching.WholeWords, c.Matching.WholeWords);
+    EXPECT_EQ(criteria.MinSize, c.Min);
+    EXPECT_EQ(criteria.MaxSize, c.Max);
+    EXPECT_EQ(criteria.HiddenFolders, c.Hidden);
+    EXPECT_EQ(criteria.SkipFolders, c.Skip);
+  }
+  for (const char* size : {"--size=", "--size=+", "--size=k", "--size=1x", "--size=+-1",
+                           "--size=99999999999G", "--size=1.5M"}) {
+    EXPECT_THROW(ParseCommandLine({size, "x"}), UsageError) << size;
+  }
 }
 
 // Each malformed line with the message GNU getopt gives for it.

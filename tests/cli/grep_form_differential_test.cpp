@@ -18,6 +18,7 @@
 // shown twice must read the same, and "--" must stand between the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -229,6 +230,45 @@ TEST_P(RandomTree, FilesWithMatchesAreGrepsFiles) {
     EXPECT_GT(expected.size(), 20u);
     RecordProperty("files", static_cast<int>(expected.size()));
     EXPECT_EQ(paths(run.Out), expected);
+  }
+}
+
+// The ways of comparing the text, each beside the grep that compares alike:
+// what grep finds decides the frames just as for the plain search.
+TEST_P(RandomTree, MatchOptionsShowGrepsLinesModuloTheFrameRules) {
+  struct Mode {
+    std::vector<std::string> Ours;
+    std::string Text;
+    std::vector<std::string> Grep;
+  };
+  const Mode modes[] = {
+      {{"--case-sensitive"}, "Needle", {"-rnF"}},
+      {{"-w"}, "needle", {"-rniwF"}},
+      {{"-w", "--case-sensitive"}, "NEEDLE", {"-rnwF"}},
+      {{"-E"}, "ne+dl?e", {"-rniE"}},
+      {{"-E"}, "^(hay|pin) |[0-9]-[0-9] $", {"-rniE"}},
+      {{"-E", "-w", "--case-sensitive"}, "N[a-z]+e", {"-rnwE"}},
+  };
+  const Place place = PlacesOf(tree_).front();
+  for (const Mode& mode : modes) {
+    std::vector<std::string> ours = {"-r0", "--format=grep"};
+    ours.insert(ours.end(), mode.Ours.begin(), mode.Ours.end());
+    ours.insert(ours.end(), {place.Spec, mode.Text});
+    std::vector<std::string> grepArgs = {"grep"};
+    grepArgs.insert(grepArgs.end(), mode.Grep.begin(), mode.Grep.end());
+    grepArgs.insert(grepArgs.end(), {"-C4", "--with-filename", "-Z", mode.Text, place.GrepFolder});
+    SCOPED_TRACE(mode.Grep.front() + " " + mode.Text);
+
+    const ProgramOutcome run = RunFind({ours, place.WorkingDir});
+    const GrepOutput theirs = ParseNulSeparated(RunTool(grepArgs, place.WorkingDir));
+    const GrepOutput mine = ParseNulSeparated(run.Out);
+    ASSERT_EQ(theirs.Problems, std::vector<std::string>{});
+    EXPECT_EQ(mine.Problems, std::vector<std::string>{});
+    const Expected expected = FramesFromGrep(theirs);
+    EXPECT_GT(expected.Frames, 10) << "the tree should give grep something to find";
+    EXPECT_EQ(run.ExitCode, expected.Frames > 0 ? 0 : 1) << run.Err;
+    EXPECT_EQ(Differences(mine.Lines, expected.Lines), "");
+    EXPECT_EQ(mine.Separators + 1, std::max(expected.Frames, 1));
   }
 }
 

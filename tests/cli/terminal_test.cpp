@@ -69,6 +69,50 @@ TEST_F(HostileTree, ColourIsAutomaticOnATerminalUnlessNoColorIsSet) {
   EXPECT_EQ(RunFindOnTerminal(setup).Out.find('\033'), std::string::npos);
 }
 
+// On a terminal the matches inside a line that holds the text are marked as
+// grep marks them, in GREP_COLORS' ms (or mt) when it says so; output that
+// goes elsewhere keeps the plain line colours.
+TEST(MatchMarks, FollowGrepColorsOnATerminalOnly) {
+  TempTree tree;
+  tree.AddFile("a.txt", "one Needle two needle\n");
+  struct Case {
+    std::vector<std::string> Environment;
+    std::vector<std::string> Args;  // after --no-progress --format=grep
+    std::string Line;
+  };
+  const std::string spec = tree.Path("*.txt");
+  const std::string blue = "\033[34m", reset = "\033[0m";
+  const std::vector<Case> cases = {
+      {{},
+       {spec, "needle"},
+       blue + "one " + reset + "\033[01;31mNeedle" + reset + blue + " two " + reset +
+           "\033[01;31mneedle" + reset},
+      {{"GREP_COLORS=sl=1:ms=01;32"},
+       {"--case-sensitive", spec, "needle"},
+       blue + "one Needle two " + reset + "\033[01;32mneedle" + reset},
+      {{"GREP_COLORS=mt=4"},
+       {"-E", "-w", spec, "n[e]edle"},
+       blue + "one " + reset + "\033[4mNeedle" + reset + blue + " two " + reset + "\033[4mneedle" +
+           reset},
+      {{"GREP_COLORS=ms="}, {spec, "needle"}, blue + "one Needle two needle" + reset},
+      {{"GREP_COLORS=ms=1;31\033]0;x"},
+       {"--case-sensitive", spec, "needle"},
+       blue + "one Needle two " + reset + "\033[01;31mneedle" + reset},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--no-progress", "--format=grep"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    ProgramSetup setup{args};
+    setup.Environment = c.Environment;
+    const ProgramOutcome run = RunFindOnTerminal(setup);
+    EXPECT_NE(run.Out.find(":1:" + c.Line), std::string::npos)
+        << ::testing::PrintToString(c.Environment) << run.Out;
+  }
+  const ProgramOutcome piped = RunFind({{"--color=always", "--format=grep", spec, "needle"}});
+  EXPECT_NE(piped.Out.find(":1:" + blue + "one Needle two needle" + reset), std::string::npos)
+      << piped.Out;
+}
+
 TEST(ProgressLine, NamesTheFolderUnderWayAndIsClearedAtTheEnd) {
   TempTree tree;
   tree.AddFile("top/a.txt", "a\n");

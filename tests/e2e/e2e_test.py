@@ -113,6 +113,32 @@ class SearchAndRead(Scenario):
         self.assertEqual(lines[-2], "Process halted by user")
 
 
+class MoreOptions(Scenario):
+    def test_open_the_options_set_match_case_and_read_the_lines(self):
+        window = self.q.new_window()
+        self.write("code/error.txt", """\
+            Error: disk full
+            error: retry later
+            no problem here
+            """)
+        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
+        self.q.keys("alt+m")
+        match_case = wait_for(lambda: self.q.find(window, "check box", "Match case"), 20,
+                              "the options row")
+        wait_for(lambda: match_case.getState().contains(pyatspi.STATE_SHOWING), 20,
+                 "Match case on screen")
+        self.q.press(match_case)
+        wait_for(lambda: match_case.getState().contains(pyatspi.STATE_CHECKED), 20,
+                 "Match case ticked")
+        self.q.start_search(window, self.tree + "/*.txt", "Error", subdirectories=True)
+        lines = self.q.wait_until_found(window)
+        self.assertIn("\t--- BEGIN Line 1", lines)
+        self.assertIn("\t\tError: disk full", lines)
+        self.assertNotIn("\t--- BEGIN Line 2", lines)
+        self.assertEqual(lines[-1], "Found 1 file(s)")
+        self.q.screenshot("more-options-match-case")
+
+
 class DarkPalette(Scenario):
     """The desktop's dark theme through qt6ct, as a user would set it."""
 

@@ -36,6 +36,8 @@ echo "quarrix-find depends: $depends_cli"
 [[ $depends_gui == *libqt6widgets6* ]] || fail "quarrix does not depend on Qt Widgets"
 [[ $depends_cli == *libc6* ]] || fail "quarrix-find's dependencies were not computed"
 [[ $depends_cli != *qt6* ]] || fail "quarrix-find depends on Qt"
+# Patterns are matched by RE2, which both programs link.
+[[ $depends_cli == *libre2-* && $depends_gui == *libre2-* ]] || fail "a package lacks RE2"
 
 root=$work/root
 dpkg -x "$gui" "$root"

@@ -62,8 +62,26 @@ std::string DescribeFrameLine(std::string_view text, PaneColor color) {
 
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers) {
-  const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
   const std::string needle = UpperCased(searchText);
+  // The scan tests the line with its line feed.
+  return ModelFrames(
+      fileBytes, [&](const std::string& line) { return Contains(CString(line), needle); },
+      [&](const std::string& text) { return Contains(text, needle); }, lineNumbers);
+}
+
+std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
+                                             const std::function<bool(std::string_view)>& holds,
+                                             std::vector<std::uint64_t>* lineNumbers) {
+  return ModelFrames(
+      fileBytes, [&](const std::string& line) { return holds(WithoutLineFeed(CString(line))); },
+      [&](const std::string& text) { return holds(text); }, lineNumbers);
+}
+
+std::vector<std::string> ModelFrames(std::string_view fileBytes,
+                                     const std::function<bool(const std::string&)>& lineHolds,
+                                     const std::function<bool(const std::string&)>& textHolds,
+                                     std::vector<std::uint64_t>* lineNumbers) {
+  const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
   std::vector<std::string> events;
   std::vector<std::uint64_t> numbers;
   const auto record = [&](std::string event, std::uint64_t number) {
@@ -92,8 +110,7 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
     ringNumbers[current] = lineCounter;
     writePosition = (writePosition + 1) % kRingSlots;
     filledSlots = std::min(filledSlots + 1, kRingSlots);
-    // The scan tests the line with its line feed.
-    if (!Contains(CString(line), needle)) continue;
+    if (!lineHolds(line)) continue;
 
     if (!fileLineWritten) {
       record(std::string(kFileLineEvent), 0);
@@ -111,8 +128,7 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
     for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
       ++lineCounter;
       const std::string text = WithoutLineFeed(CString(line));
-      record(DescribeFrameLine("\t\t" + text, Contains(text, needle) ? clBlue : clBlack),
-             lineCounter);
+      record(DescribeFrameLine("\t\t" + text, textHolds(text) ? clBlue : clBlack), lineCounter);
     }
     record(DescribeFrameLine("\t--- END", clNavy), matchLine);
   }

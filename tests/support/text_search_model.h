@@ -13,6 +13,7 @@
 #include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,18 @@ std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
 // request, and their line numbers when lineNumbers is given.
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers = nullptr);
+
+// The same with any test of a line's text (without its line feed, cut at
+// its first NUL) in place of the literal search.
+std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
+                                             const std::function<bool(std::string_view)>& holds,
+                                             std::vector<std::uint64_t>* lineNumbers = nullptr);
+// The frames the line-by-line search shows, given how it tests a line as
+// read (line feed included) and a line of the after-context (without it).
+std::vector<std::string> ModelFrames(std::string_view fileBytes,
+                                     const std::function<bool(const std::string&)>& lineHolds,
+                                     const std::function<bool(const std::string&)>& textHolds,
+                                     std::vector<std::uint64_t>* lineNumbers);
 
 std::string DescribeFrameLine(std::string_view text, PaneColor color);
 inline constexpr std::string_view kFileLineEvent = "FileLine";

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ways of comparing the search text (match case, whole words, patterns)
+// against the line-by-line search on the same pieces: a plain model for the
+// literal modes, the regular expression library run on each piece for
+// patterns. Random files mix cases, word edges, NULs and lines longer than a
+// piece, and every block size splits them differently.
+#include <re2/re2.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/exception.h"
+#include "engine/text/text_matcher.h"
+#include "engine/text/text_search.h"
+#include "tests/support/text_search_model.h"
+
+namespace quarrix {
+namespace {
+
+using testing::MemoryByteSource;
+using testing::ModelTextSearchWith;
+using testing::RecordingTextSink;
+using Events = std::vector<std::string>;
+
+constexpr std::size_t kBlockSizes[] = {1, 3, 64, 599, 601, 4096, TextStream::kDefaultBlockSize};
+
+bool IsWordByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The literal modes, one position at a time.
+bool LiteralModel(std::string_view text, std::string_view needle, const MatchOptions& options) {
+  for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+    bool equal = true;
+    for (std::size_t i = 0; i < needle.size() && equal; ++i) {
+      equal =
+          options.MatchCase ? text[at + i] == needle[i] : Folded(text[at + i]) == Folded(needle[i]);
+    }
+    if (!equal) continue;
+    if (!options.WholeWords) return true;
+    const std::size_t end = at + needle.size();
+    if ((at == 0 || !IsWordByte(text[at - 1])) && (end == text.size() || !IsWordByte(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Events Search(std::string_view bytes, std::string_view text, const MatchOptions& options,
+              std::size_t blockSize) {
+  TextSearch search(text, options, blockSize);
+  MemoryByteSource source(bytes);
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+  return sink.Events;
+}
+
+// Lines of words that touch each other in every way, some longer than a
+// piece, some with a NUL, in mixed case.
+std::string RandomFile(std::mt19937& random) {
+  const std::vector<std::string> words = {
+      "word", "WORD", "Word", "_word", "word_", "words", "sword", "wo",    "rd", "w0rd",
+      " ",    " ",    "  ",   ".",     "-",     "Error", "error", "ERROR", "x",  "9"};
+  std::string bytes;
+  const int lines = static_cast<int>(random() % 60);
+  for (int line = 0; line < lines; ++line) {
+    const int kind = static_cast<int>(random() % 12);
+    const int count =
+        kind == 0 ? 150 + static_cast<int>(random() % 300) : static_cast<int>(random() % 10);
+    for (int w = 0; w < count; ++w) bytes += words[random() % words.size()];
+    if (kind == 1)
+      bytes.insert(bytes.size() - std::min<std::size_t>(bytes.size(), random() % 8), 1, '\0');
+    if (kind == 2) bytes += '\r';
+    bytes += '\n';
+  }
+  if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
+  return bytes;
+}
+
+TEST(MatchOptions, LiteralModesFindWhatThePlainModelFinds) {
+  struct Case {
+    const char* text;
+    MatchOptions options;
+  };
+  const Case cases[] = {
+      {"word", {true, false, false}},  {"Word", {true, false, false}},
+      {"word", {false, false, true}},  {"Word", {true, false, true}},
+      {"error", {false, false, true}}, {"wo", {false, false, true}},
+      {"d w", {true, false, true}},    {"_word", {false, false, true}},
+  };
+  std::mt19937 random(20);
+  for (int file = 0; file < 60; ++file) {
+    const std::string bytes = RandomFile(random);
+    for (const Case& c : cases) {
+      const Events expected = ModelTextSearchWith(
+          bytes, [&](std::string_view text) { return LiteralModel(text, c.text, c.options); });
+      for (const std::size_t blockSize : kBlockSizes) {
+        ASSERT_EQ(Search(bytes, c.text, c.options, blockSize), expected)
+            << "file " << file << ", text '" << c.text << "', case " << c.options.MatchCase
+            << ", words " << c.options.WholeWords << ", block " << blockSize;
+      }
+    }
+  }
+}
+
+TEST(MatchOptions, PatternsFindWhatTheLibraryFindsInEachPiece) {
+  struct Case {
+    const char* pattern;
+    bool matchCase;
+    bool wholeWords;
+    const char* onEachPiece;  // what the library runs on each piece, as RE2 reads it
+  };
+  const Case cases[] = {
+      {"w[o0]rd", false, false, "(?i)w[o0]rd"},
+      {"Wo?rd", true, false, "Wo?rd"},
+      {"^word", false, false, "(?i)^word"},
+      {"word$", false, false, "(?i)word$"},
+      {"\\bword\\b", false, false, "(?i)\\bword\\b"},
+      {"\\Brd", false, false, "(?i)\\Brd"},
+      {"d\\s+w", false, false, "(?i)d\\s+w"},
+      {"[^a-z ]{3}", true, false, "[^a-z ]{3}"},
+      {"err|^w", false, false, "(?i)err|^w"},
+      {"x*", false, false, "(?i)x*"},
+      {"word", false, true, "(?i)(?:^|\\W)word(?:\\W|$)"},
+      {"wo?r?d?", true, true, "(?:^|\\W)wo?r?d?(?:\\W|$)"},
+  };
+  std::mt19937 random(7);
+  for (int file = 0; file < 60; ++file) {
+    const std::string bytes = RandomFile(random);
+    for (const Case& c : cases) {
+      const RE2 onEachPiece(c.onEachPiece);
+      ASSERT_TRUE(onEachPiece.ok()) << c.onEachPiece;
+      const Events expected = ModelTextSearchWith(bytes, [&](std::string_view text) {
+        return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), onEachPiece);
+      });
+      const MatchOptions options{c.matchCase, true, c.wholeWords};
+      for (const std::size_t blockSize : kBlockSizes) {
+        ASSERT_EQ(Search(bytes, c.pattern, options, blockSize), expected)
+            << "file " << file << ", pattern '" << c.pattern << "', block " << blockSize;
+      }
+    }
+  }
+}
+
+// The vector scan finds a pattern's literal with ASCII letters folded; the
+// library folds k and s from outside ASCII too, and the search still finds
+// what the library finds on each line.
+TEST(MatchOptions, PatternsFoldAsTheLibraryDoes) {
+  struct Case {
+    const char* pattern;
+    bool matchCase;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"ke[y]", false,
+       "one\nthe \xE2\x84\xAA"
+       "ey\nthree\n"},                               // the Kelvin sign
+      {"stati[c]", false, "x\n\xC5\xBFtatic\ny\n"},  // the long s
+      {"static", false, "x\nSTATIC\n"},
+      {"static", true, "x\nSTATIC\nstatic\n"},
+      {"Straße", false, "STRASSE\nstraße\nSTRAẞE\n"},
+  };
+  for (const Case& c : cases) {
+    const MatchOptions options{c.matchCase, true, false};
+    const RE2 onEachPiece(std::string(c.matchCase ? "" : "(?i)") + c.pattern);
+    const Events expected = ModelTextSearchWith(c.bytes, [&](std::string_view text) {
+      return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), onEachPiece);
+    });
+    EXPECT_NE(expected.size(), 0u) << c.pattern;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(Search(c.bytes, c.pattern, options, blockSize), expected) << c.pattern;
+    }
+  }
+}
+
+TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
+  struct Case {
+    const char* text;
+    MatchOptions options;
+    const char* line;
+    std::vector<std::pair<std::size_t, std::size_t>> matches;
+  };
+  const Case cases[] = {
+      {"ab", {}, "xAbyaB", {{1, 2}, {4, 2}}},
+      {"ab", {true, false, false}, "xAbyab", {{4, 2}}},
+      {"aa", {}, "aaaa", {{0, 2}, {2, 2}}},
+      {"foo", {false, false, true}, "foo foo_ foo", {{0, 3}, {9, 3}}},
+      {"foo", {false, false, true}, "foo foo", {{0, 3}, {4, 3}}},
+      {"f.o", {false, true, false}, "FOO fao", {{0, 3}, {4, 3}}},
+      {"f.o", {false, true, true}, "fxo fyo_fzo", {{0, 3}}},
+      {"o*", {false, true, false}, "xoo", {{1, 2}}},
+  };
+  for (const Case& c : cases) {
+    const TextMatcher matcher(c.text, c.options);
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    matcher.ForEachMatch(c.line, [&](std::size_t at, std::size_t length) {
+      if (length > 0) found.emplace_back(at, length);
+    });
+    EXPECT_EQ(found, c.matches) << c.text << " in " << c.line;
+  }
+}
+
+TEST(MatchOptions, AnInvalidPatternIsRefusedWithTheLibrarysReason) {
+  const MatchOptions pattern{false, true, false};
+  EXPECT_EQ(PatternError("a(b", pattern), "missing ): a(b");
+  EXPECT_EQ(PatternError("a(b", MatchOptions{}), "");  // a literal is never invalid
+  EXPECT_EQ(PatternError("a(b)", pattern), "");
+  EXPECT_THROW(TextSearch("x{2,1}", pattern), Exception);
+}
+
+}  // namespace
+}  // namespace quarrix
