@@ -27,7 +27,8 @@ enum : int {
   kExcludeDir,
 };
 
-constexpr char kShortOptions[] = ":rsiql0hVEwH";  // the leading ':' reports a missing argument apart
+constexpr char kShortOptions[] =
+    ":rsiql0hVEwH";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},

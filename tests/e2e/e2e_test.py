@@ -27,7 +27,10 @@ SCREENSHOTS = None
 DESKTOP = None
 # A tree whose recursive listing runs for many seconds: every file on the
 # system's /usr.
+# A text search through every file below /usr: it streams for many seconds
+# even on a fast machine, and its frames stay well within the pane's limit.
 LONG_RUN_SPEC = "/usr/*"
+LONG_RUN_TEXT = "General Public License"
 # The whole run's limit, well inside the test's own; a stuck run still
 # tears its desktop down and says where it stood.
 RUN_LIMIT_SECONDS = 780
@@ -106,7 +109,7 @@ class SearchAndRead(Scenario):
 
     def test_esc_stops_a_running_search(self):
         window = self.q.new_window()
-        self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+        self.q.start_search(window, LONG_RUN_SPEC, LONG_RUN_TEXT, subdirectories=True)
         self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first lines")
         self.q.keys("Escape")
         lines = self.q.wait_until_found(window, timeout=120)
@@ -166,7 +169,7 @@ class CloseKeys(Scenario):
     def test_ctrl_f4_closes_an_idle_and_a_busy_window(self):
         self.q.new_window()
         busy = self.q.new_window()
-        self.q.start_search(busy, LONG_RUN_SPEC, subdirectories=True)
+        self.q.start_search(busy, LONG_RUN_SPEC, LONG_RUN_TEXT, subdirectories=True)
         self.q.wait_for_lines(busy, lambda lines: len(lines) > 50, 60, "the first lines")
         self.q.keys("ctrl+F4")
         wait_for(lambda: [w.name for w in self.q.search_windows()] == ["Search Window 1"], 60,
@@ -369,7 +372,7 @@ class ProgramEnd(Scenario):
         idle_threads = self.q.threads()
         for _ in range(2):
             window = self.q.new_window()
-            self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+            self.q.start_search(window, LONG_RUN_SPEC, LONG_RUN_TEXT, subdirectories=True)
             self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first lines")
         # A worker thread each, both running.
         self.assertGreaterEqual(self.q.threads(), idle_threads + 2)
@@ -459,7 +462,7 @@ class GermanKeys(Scenario):
 
 class SecondEsc(Scenario):
     # Frames enough to stream for several seconds, under the pane's capacity.
-    LINES = 600000
+    LINES = 800000
 
     def big_file(self):
         path = os.path.join(self.tree, "big.log")
@@ -472,7 +475,10 @@ class SecondEsc(Scenario):
         self.big_file()
         window = self.q.new_window()
         self.q.start_search(window, self.tree + "/*.log", "needle")
-        self.q.wait_for_lines(window, lambda lines: len(lines) > 50, 60, "the first frames")
+        # The stream keeps the window's thread so busy that a question on
+        # the accessibility bus is answered only at its end; the keys are
+        # not held up so, and a moment in, the run is still far from done.
+        time.sleep(0.5)
         self.q.keys("Escape")
         self.q.screenshot("second-esc-offered")
         self.q.keys("Escape")
@@ -494,7 +500,7 @@ class FollowTheEnd(Scenario):
 
     def test_reading_back_while_lines_stream(self):
         window = self.q.new_window()
-        self.q.start_search(window, LONG_RUN_SPEC, subdirectories=True)
+        self.q.start_search(window, LONG_RUN_SPEC, LONG_RUN_TEXT, subdirectories=True)
         self.q.wait_for_lines(window, lambda lines: len(lines) > 2000, 60, "lines to scroll")
         pane = self.q.control(window, "text", "Result pane")
         x, y, width, height = self.q.extents(pane)
@@ -514,7 +520,13 @@ class FollowTheEnd(Scenario):
         lines = self.q.wait_until_found(window, timeout=600)
         time.sleep(0.5)
         self.q.screenshot("followed-to-the-end")
-        self.assertEqual(self.line_at(pane, x + 10, y + height - 12).rstrip("\n"), lines[-1])
+        # The last line shown, whatever room its font leaves below it.
+        shown = ""
+        for above in range(4, 64, 4):
+            shown = self.line_at(pane, x + 10, y + height - above).rstrip("\n")
+            if shown:
+                break
+        self.assertEqual(shown, lines[-1])
 
 
 class Accessibility(Scenario):
