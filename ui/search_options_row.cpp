@@ -15,6 +15,7 @@
 
 #include "engine/exception.h"
 #include "engine/text/text_matcher.h"
+#include "ui/text_bytes.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ constexpr int kSizeBoxWidth = 72;
 
 // Below the two option boxes of the options panel.
 constexpr int kToggleTop = 33;
-
-std::string Bytes(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
 
 // Places widget at left on the line at top, as wide as it needs (or width),
 // and returns where the next one may start.
@@ -144,14 +140,14 @@ void SearchOptionsRow::ApplyTo(quarrix::SearchCriteria& criteria) const {
   criteria.MaxSize = bound(SizeTo);
   criteria.SkipFolders.clear();
   for (const QString& mask : SkipFolders->text().split(' ', Qt::SkipEmptyParts)) {
-    criteria.SkipFolders.push_back(Bytes(mask));
+    criteria.SkipFolders.push_back(Utf8Bytes(mask));
   }
   if (!criteria.SearchText.empty()) {
     const std::string error = quarrix::PatternError(criteria.SearchText, criteria.Matching);
     if (!error.empty()) {
       throw quarrix::Exception(
-          Bytes(tr("Invalid pattern: %1")
-                    .arg(QString::fromUtf8(error.data(), static_cast<int>(error.size())))));
+          Utf8Bytes(tr("Invalid pattern: %1")
+                        .arg(QString::fromUtf8(error.data(), static_cast<int>(error.size())))));
     }
   }
 }

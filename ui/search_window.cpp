@@ -21,6 +21,7 @@
 #include "ui/result_pane.h"
 #include "ui/search_options_row.h"
 #include "ui/search_window_port.h"
+#include "ui/text_bytes.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ constexpr int kTextBoxGapToOptions = 10;
 constexpr std::chrono::milliseconds kCloseWaitLimit{300};
 // How often a hidden window looks whether its worker is back.
 constexpr std::chrono::milliseconds kWorkerWatchInterval{50};
-
-std::string Bytes(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
 
 }  // namespace
 
@@ -83,8 +79,8 @@ quarrix::SearchCriteria Tfrm_dax::CriteriaFromControls() const {
   criteria.UseDateTime = CheckBoxDateTimeSearch->isChecked();
   criteria.RangeStart = PickedDateTime(*DateTimePickerBeg, *DateTimePickerTimeBeg);
   criteria.RangeEnd = PickedDateTime(*DateTimePickerEnd, *DateTimePickerTimeEnd);
-  criteria.FileSpec = Bytes(EditSearch->text());
-  criteria.SearchText = Bytes(EditTextSearch->text());
+  criteria.FileSpec = Utf8Bytes(EditSearch->text());
+  criteria.SearchText = Utf8Bytes(EditTextSearch->text());
   criteria.SearchSubDirs = cb_subdir->isChecked();
   MoreOptions->ApplyTo(criteria);
   return criteria;
