@@ -84,7 +84,7 @@ constexpr const char* kHelp =
     "Ctrl+C stops the search, prints the summary lines and ends the program as\n"
     "interrupted; a second Ctrl+C ends it at once. Exit status: 0 when something\n"
     "was found, 1 when nothing was, 2 after an error (also when a folder or file\n"
-    "could not be opened).\n";
+    "could not be opened or read).\n";
 
 bool IsPipe(int fd) {
   struct stat status {};
