@@ -185,7 +185,7 @@ class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
                                    shown);
         finder.setPosition(inBlock);
         if (!finder.isAtBoundary()) finder.toPreviousBoundary();
-        const int unitStart = std::max<qsizetype>(finder.position(), 0);
+        const int unitStart = static_cast<int>(std::max<qsizetype>(finder.position(), 0));
         finder.setPosition(inBlock);
         const qsizetype next = finder.toNextBoundary();
         start = first + unitStart;
