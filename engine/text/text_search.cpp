@@ -413,18 +413,22 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
 
   std::uint64_t counter = number;
   std::size_t at = match.end;
+  // Whether the scan goes on at a line's start, told by the byte before it
+  // while that byte is still kept: reading on may drop it.
+  bool atLineStart = at == 0 || *stream_.At(at - 1) == '\n';
   for (std::size_t i = 0; i < kLinesAfter; ++i) {
     if (at == stream_.End() && !ReadNextBlock(at, false)) break;
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
     const std::string_view text = TextOf(piece);
     sink_.FrameLine(text, counter, matcher_.FoundIn(text));
+    atLineStart = *stream_.At(piece.end - 1) == '\n';
     at = piece.end;
   }
   sink_.FrameEnd();
 
   // The scan goes on after the after-context, with a fresh stretch.
-  stretchAtLineStart_ = at == 0 || *stream_.At(at - 1) == '\n';
+  stretchAtLineStart_ = atLineStart;
   stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;
   piecesBeforeBase_ = counter;
   longLinesSeen_ = 0;
