@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/walk/file_open.h"
@@ -119,20 +120,28 @@ TextStream::TextStream(ByteSource& source, std::size_t blockSize, std::vector<ch
     : source_(source), blockSize_(std::max<std::size_t>(blockSize, 1)), buffer_(storage) {
   // Two blocks: a file that fits one block is searched without ever moving
   // or dropping anything, and learns its end from the second read.
-  const std::size_t wanted = 2 * blockSize_ + kKeepReserve;
+  const std::size_t wanted = 2 * blockSize_ + kKeepReserve + kReadAlignment;
   if (buffer_.size() < wanted) buffer_.resize(wanted);
+  head_ = tail_ = AlignedStart(0);
+}
+
+std::size_t TextStream::AlignedStart(std::size_t kept) const {
+  const auto end = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kept;
+  return (kReadAlignment - end % kReadAlignment) % kReadAlignment;
 }
 
 void TextStream::MakeRoomForBlock() {
   const std::size_t kept = tail_ - head_;
   assert(kept <= kKeepReserve && "callers keep only a few lines across a read");
-  if (head_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + head_, kept);
-    head_ = 0;
-    tail_ = kept;
-  }
   // Callers keep far less than the reserve; growing is only a safety net.
-  if (tail_ + blockSize_ > buffer_.size()) buffer_.resize(tail_ + blockSize_ + kKeepReserve);
+  const std::size_t needed = kept + blockSize_ + kKeepReserve + kReadAlignment;
+  if (buffer_.size() < needed) buffer_.resize(needed);
+  const std::size_t start = AlignedStart(kept);
+  if (head_ != start) {
+    std::memmove(buffer_.data() + start, buffer_.data() + head_, kept);
+    head_ = start;
+    tail_ = start + kept;
+  }
 }
 
 bool TextStream::ReadMore(std::size_t keepFrom) {

@@ -81,6 +81,10 @@ class TextStream {
   // Room beyond two blocks for the text a caller keeps across a read (a few
   // lines). Kept small, so that tests with tiny blocks move the window often.
   static constexpr std::size_t kKeepReserve = 4 * 1024;
+  // Where each block is read to starts on a cache line: the kernel copies
+  // into a misaligned buffer at well over half again the cost, which on a
+  // warm search of many files is most of its system time.
+  static constexpr std::size_t kReadAlignment = 64;
 
   explicit TextStream(ByteSource& source, std::size_t blockSize = kDefaultBlockSize);
   // Reads into `storage`, which the caller reuses from file to file, so that
@@ -114,6 +118,9 @@ class TextStream {
 
  private:
   void MakeRoomForBlock();
+  // The buffer index at which `kept` bytes go so that the byte after them
+  // starts a cache line.
+  std::size_t AlignedStart(std::size_t kept) const;
 
   ByteSource& source_;
   std::size_t blockSize_;
