@@ -33,6 +33,7 @@
 #include "engine/search_criteria.h"
 #include "engine/text/text_search.h"
 #include "engine/text_attributes.h"
+#include "engine/usable_cpus.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/search_rec.h"
@@ -97,6 +98,11 @@ class ThreadDir {
   // folders only, so a test's FolderSource turns it off. Set before the
   // first wake.
   std::shared_ptr<FileWarmer> Warmer = SystemFileWarmer();
+  // How many threads look ahead of a text search for the files that hold no
+  // match, so that the worker passes over them (match_look_ahead.h): one
+  // fewer than the CPUs the process may run on, so none on one CPU; 0 turns
+  // the look-ahead off. Set before a wake.
+  std::size_t LookAheadScanners = UsableCpus() - 1;
 
   // --- Window side (call on the window's thread). ---
 

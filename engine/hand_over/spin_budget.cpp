@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/hand_over/spin_budget.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include "engine/usable_cpus.h"
 
 namespace quarrix {
 namespace {
@@ -44,10 +44,7 @@ std::int64_t RoundsFor(std::int64_t ns) {
 
 constexpr std::int64_t Ns(std::chrono::nanoseconds time) { return time.count(); }
 
-bool SeveralCpus() {
-  cpu_set_t cpus;
-  return sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) > 1;
-}
+bool SeveralCpus() { return UsableCpus() > 1; }
 
 }  // namespace
 
