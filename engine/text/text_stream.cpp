@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cassert>
@@ -75,17 +76,18 @@ FileByteSource::~FileByteSource() { Close(); }
 
 bool FileByteSource::Open(const std::string& path) { return Open(AT_FDCWD, path); }
 
-bool FileByteSource::Open(int folder, const std::string& name) {
+bool FileByteSource::Open(int folder, const std::string& name, LinkRule links) {
   Close();
-  OpenedFile opened = OpenRegularFile(folder, name.c_str(), LinkRule::Follow);
+  OpenedFile opened = OpenRegularFile(folder, name.c_str(), links);
   openError_ = opened.Error;
   if (!opened.Fd.IsOpen()) return false;
   fd_ = opened.Fd.Release();
-  identity_ = {opened.Status.st_dev, opened.Status.st_ino};
-  size_ = static_cast<std::uint64_t>(opened.Status.st_size);
-  modified_ = opened.Status.st_mtime;
+  status_ = opened.Status;
+  identity_ = {status_.st_dev, status_.st_ino};
+  size_ = static_cast<std::uint64_t>(status_.st_size);
   delivered_ = 0;
   atEnd_ = false;
+  cachedOnly_ = false;
   return true;
 }
 
@@ -96,11 +98,23 @@ void FileByteSource::Close() {
   }
 }
 
+ssize_t FileByteSource::ReadCached(char* buffer, std::size_t size) {
+  iovec block{buffer, size};
+  const ssize_t got = ::preadv2(fd_, &block, 1, -1, RWF_NOWAIT);
+  // A file system that cannot tell has nothing to wait for on a disk of its
+  // own (a pipe's, a memory file system's): it is read as any other.
+  if (got < 0 && errno == EOPNOTSUPP) {
+    cachedOnly_ = false;
+    return ::read(fd_, buffer, size);
+  }
+  return got;
+}
+
 ssize_t FileByteSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) return -1;
   if (atEnd_) return 0;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
+    const ssize_t got = cachedOnly_ ? ReadCached(buffer, size) : ::read(fd_, buffer, size);
     if (got < 0 && errno == EINTR) continue;
     if (got >= 0) {
       delivered_ += static_cast<std::uint64_t>(got);

@@ -15,7 +15,9 @@
 //
 // Threads: none of these classes is shared; each reader belongs to the thread
 // that made it.
+#include <sys/stat.h>
 #include <sys/types.h>
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "engine/file_identity.h"
+#include "engine/walk/file_open.h"
 
 namespace quarrix {
 
@@ -51,8 +54,8 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
 
   // name: relative to the open folder `folder` (or to the working folder,
-  // for AT_FDCWD); a link is followed.
-  bool Open(int folder, const std::string& name);
+  // for AT_FDCWD); a link is followed unless `links` says otherwise.
+  bool Open(int folder, const std::string& name, LinkRule links = LinkRule::Follow);
   bool Open(const std::string& path);
   // Why the last Open failed: an errno value, or 0 when the path opened but
   // is not a regular file.
@@ -60,19 +63,30 @@ class FileByteSource : public ByteSource {
   // Of the file open, as the open found it.
   FileIdentity Identity() const { return identity_; }
   std::uint64_t Size() const { return size_; }
-  time_t ModifiedSeconds() const { return modified_; }
+  time_t ModifiedSeconds() const { return status_.st_mtime; }
+  // The descriptor open for reading, or -1.
+  int Fd() const { return fd_; }
+  // The whole status, as the open found it.
+  const struct stat& Status() const { return status_; }
   void Close();
+  // From here on, until the next Open, a read that would wait for the disk
+  // fails with EAGAIN instead: for what reads ahead of the search only where
+  // it costs the disk nothing.
+  void ReadOnlyWhatIsCached() { cachedOnly_ = true; }
   // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
 
  private:
+  ssize_t ReadCached(char* buffer, std::size_t size);
+
   int fd_ = -1;
   int openError_ = 0;
   FileIdentity identity_;
-  std::uint64_t size_ = 0;       // as fstat saw it at the open
-  time_t modified_ = 0;          // likewise
+  std::uint64_t size_ = 0;  // as fstat saw it at the open
+  struct stat status_ {};
   std::uint64_t delivered_ = 0;  // bytes read so far
   bool atEnd_ = false;
+  bool cachedOnly_ = false;
 };
 
 class TextStream {
