@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,11 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "engine/read_ahead/read_ahead_stop.h"
+#include "engine/read_ahead/ahead_walk.h"
 #include "engine/unique_fd.h"
-#include "engine/walk/enumeration.h"
-#include "engine/walk/folder_entries.h"
-#include "engine/walk/walk.h"
 
 // Who does what. The walker reads the folders, one after the other, and
 // queues the files to read in; a few warmers take them from the queue, so
@@ -53,34 +49,16 @@ struct WarmJob {
 
 // What the worker, the walker and the warmers share. Every thread holds it,
 // so that it outlives a worker that is gone.
-class FileReadAhead::Shared final : public ReadAheadStop {
+class FileReadAhead::Shared final : public AheadOfWorker {
  public:
   Shared(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
          const std::atomic<bool>& quit, ReadAheadLimits limits)
-      : ReadAheadStop(stop, quit), plan(plan), warmer(std::move(warmer)), limits(limits) {}
+      : AheadOfWorker(stop, quit), plan(plan), warmer(std::move(warmer)), limits(limits) {}
 
   // Fixed at the start; read by every thread.
   const WalkPlan plan;
   const std::shared_ptr<FileWarmer> warmer;
   const ReadAheadLimits limits;
-
-  // --- The worker's progress: moved by the worker, read by the helpers. ---
-
-  void WorkerVisitedFolder() {
-    if (workerFolders_.fetch_add(1) + 1 >= wakeAtFolder_.load()) WakeWalker();
-  }
-  void WorkerExaminedEntry() {
-    if (workerEntries_.fetch_add(1) + 1 >= wakeAtEntry_.load()) WakeWalker();
-  }
-  std::uint64_t WorkerEntries() const { return workerEntries_.load(); }
-  std::uint64_t WorkerFolders() const { return workerFolders_.load(); }
-  // Wait until the worker has come so far; false on a stop.
-  bool WaitForWorkerFolders(std::uint64_t target) {
-    return WaitForWorker(workerFolders_, wakeAtFolder_, target);
-  }
-  bool WaitForWorkerEntries(std::uint64_t target) {
-    return WaitForWorker(workerEntries_, wakeAtEntry_, target);
-  }
 
   // --- The queue: the walker adds, the warmers take. ---
 
@@ -157,26 +135,6 @@ class FileReadAhead::Shared final : public ReadAheadStop {
   using ReadAheadStop::GoOn;
 
  private:
-  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-
-  void WakeWalker() {
-    { std::lock_guard lock(mutex_); }
-    walkerWakes_.notify_one();
-  }
-  bool WaitForWorker(std::atomic<std::uint64_t>& counter, std::atomic<std::uint64_t>& wakeAt,
-                     std::uint64_t target) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (!GoOnLocked()) return false;
-      // Set before the counter is read again, and the worker reads it after
-      // moving the counter: one of the two sees the other.
-      wakeAt.store(target);
-      if (counter.load() >= target) break;
-      walkerWakes_.wait(lock);
-    }
-    wakeAt.store(kNever);
-    return true;
-  }
   void DropWorkLocked() override {
     jobs_.clear();
     warmerWakes_.notify_all();
@@ -184,24 +142,15 @@ class FileReadAhead::Shared final : public ReadAheadStop {
   }
   // Lets go of the bytes held for files the worker has reached.
   void ForgetPassed() {
-    const std::uint64_t worker = workerEntries_.load();
+    const std::uint64_t worker = WorkerEntries();
     while (!asked_.empty() && asked_.begin()->first <= worker) {
       bytesAhead_ -= asked_.begin()->second;
       asked_.erase(asked_.begin());
     }
   }
 
-  // Where the worker is (written by the worker only), and the point at which
-  // the walker, waiting for it, wants to be woken (kNever when it does not
-  // wait).
-  std::atomic<std::uint64_t> workerEntries_{0};
-  std::atomic<std::uint64_t> workerFolders_{0};
-  std::atomic<std::uint64_t> wakeAtEntry_{kNever};
-  std::atomic<std::uint64_t> wakeAtFolder_{kNever};
   std::atomic<int> cachedInARow_{0};  // written by the warmers
 
-  std::condition_variable walkerWakes_;  // guarded by mutex_: the worker moved on, a job was
-                                         // taken, a stop
   std::condition_variable warmerWakes_;  // guarded by mutex_: a job queued, the walk's end, a stop
   bool walkDone_ = false;                // guarded by mutex_
   std::deque<WarmJob> jobs_;             // guarded by mutex_
@@ -225,86 +174,57 @@ void RunWarmer(FileReadAhead::Shared& s) {
   }
 }
 
+// Queues the files the worker will open for the warmers, a bounded way ahead
+// of it.
 class Walker {
  public:
   explicit Walker(FileReadAhead::Shared& shared) : s_(shared), limits_(shared.limits) {}
-  void Run();
+  void Run() {
+    WalkAhead(
+        s_, s_.plan, limits_.Folders, [&] { return s_.CachedInARow() < kCachedForGood; },
+        [&](int folder, std::uint64_t folderNumber, const TSearchRec& entry, std::uint64_t number) {
+          return Queue(folder, folderNumber, entry, number);
+        });
+  }
 
  private:
-  bool Visit(Walk& walk);
-  bool Queue(int folder, const TSearchRec& entry);
+  bool Queue(int folder, std::uint64_t folderNumber, const TSearchRec& entry, std::uint64_t number);
 
   FileReadAhead::Shared& s_;
   const ReadAheadLimits limits_;
-  FolderEntries entries_;
-  std::uint64_t folders_ = 0;  // visited, as the worker counts them
-  std::uint64_t entriesSeen_ = 0;
   // The folder being read, for the jobs in it, opened again on the first.
+  std::uint64_t folderNumber_ = 0;
   std::shared_ptr<const UniqueFd> folderForJobs_;
 };
 
-void Walker::Run() {
-  Walk walk(s_.plan, SystemFolders());
-  if (!s_.GoOn() || !walk.Start() || !Visit(walk)) return;
-  while (const std::string* name = walk.NextSubfolder()) {
-    // A file system that may hang (WalkPlan::ReadsAheadInto) ends the
-    // read-ahead: the worker reads on by itself from there, as the walker's
-    // counts would no longer match its own.
-    if (!s_.GoOn() || !WalkPlan::ReadsAheadInto(walk.Folder(), walk.Identity(), name->c_str()))
-      return;
-    if (walk.Enter() == Entering::Entered && !Visit(walk)) return;
-  }
-}
-
-// False on a stop.
-bool Walker::Visit(Walk& walk) {
-  ++folders_;
-  if (folders_ > s_.WorkerFolders() + limits_.Folders &&
-      !s_.WaitForWorkerFolders(folders_ - limits_.Folders / 2)) {
-    return false;
-  }
-  if (!s_.GoOn() || s_.CachedInARow() >= kCachedForGood) return false;
-  const int folder = walk.Folder();
-  entries_.Read(SystemFolders(), folder);
-  folderForJobs_.reset();
-
-  TSearchRec entry;
-  if (EnumFirst(entries_, folder, s_.plan.NameMask(), WalkPlan::kEntryFilter, entry,
-                s_.plan.TextSearchDetail())) {
-    do {
-      if (!s_.plan.IsVisited(entry)) continue;
-      ++entriesSeen_;
-      if (!Queue(folder, entry)) return false;
-    } while (EnumNext(entry));
-  }
-  folderForJobs_.reset();
-  walk.FindSubfolders(entries_);
-  return true;
-}
-
 // Queues the entry for a warmer when it is worth it; false on a stop.
-bool Walker::Queue(int folder, const TSearchRec& entry) {
+bool Walker::Queue(int folder, std::uint64_t folderNumber, const TSearchRec& entry,
+                   std::uint64_t number) {
+  if (folderNumber != folderNumber_) {
+    folderNumber_ = folderNumber;
+    folderForJobs_.reset();
+  }
   if (!s_.plan.Opens(folder, entry)) return true;
   // The worker is there already, or past it.
-  if (entriesSeen_ <= s_.WorkerEntries()) return true;
-  if (s_.CachedInARow() >= kCachedRun && entriesSeen_ % kSampleEvery != 0) return true;
+  if (number <= s_.WorkerEntries()) return true;
+  if (s_.CachedInARow() >= kCachedRun && number % kSampleEvery != 0) return true;
 
-  if (entriesSeen_ > s_.WorkerEntries() + limits_.Entries &&
-      !s_.WaitForWorkerEntries(entriesSeen_ - limits_.Entries / 2)) {
+  if (number > s_.WorkerEntries() + limits_.Entries &&
+      !s_.WaitForWorkerEntries(number - limits_.Entries / 2)) {
     return false;
   }
   std::uint64_t waitForEntry = 0;
   if (!s_.WaitForRoom(waitForEntry)) return false;
   if (waitForEntry != 0) {
     if (!s_.WaitForWorkerEntries(waitForEntry)) return false;
-    return Queue(folder, entry);
+    return Queue(folder, folderNumber, entry, number);
   }
   if (!folderForJobs_) {
     UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!copy.IsOpen()) return true;
     folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
   }
-  return s_.Queue(folderForJobs_, entry.Name, entriesSeen_);
+  return s_.Queue(folderForJobs_, entry.Name, number);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What every helper that follows the worker's walk ahead of it has in common
+// (the file read-ahead, file_read_ahead.h, and the match look-ahead,
+// look_ahead/match_look_ahead.h):
+// - AheadOfWorker: the worker's progress, moved by the worker and waited for
+//   by the helper, on top of the stop they share (read_ahead_stop.h);
+// - WalkAhead: the helper's own walk of the plan, in the worker's order,
+//   each visited entry numbered as the worker counts them, so that the
+//   helper can tell how far ahead of the worker it is.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "engine/read_ahead/read_ahead_stop.h"
+#include "engine/walk/search_rec.h"
+#include "engine/walk/walk_plan.h"
+
+namespace quarrix {
+
+class AheadOfWorker : public ReadAheadStop {
+ public:
+  // --- Called by the worker, in walk order. ---
+  // It comes to its next folder (the start included).
+  void WorkerVisitedFolder() {
+    if (workerFolders_.fetch_add(1) + 1 >= wakeAtFolder_.load()) WakeWalker();
+  }
+  // It comes to its next visited entry.
+  void WorkerExaminedEntry() {
+    if (workerEntries_.fetch_add(1) + 1 >= wakeAtEntry_.load()) WakeWalker();
+  }
+
+  // --- Called by the helpers. ---
+  std::uint64_t WorkerEntries() const { return workerEntries_.load(); }
+  std::uint64_t WorkerFolders() const { return workerFolders_.load(); }
+  // Wait until the worker has come so far; false on a stop.
+  bool WaitForWorkerFolders(std::uint64_t target) {
+    return WaitForWorker(workerFolders_, wakeAtFolder_, target);
+  }
+  bool WaitForWorkerEntries(std::uint64_t target) {
+    return WaitForWorker(workerEntries_, wakeAtEntry_, target);
+  }
+
+ protected:
+  AheadOfWorker(const std::atomic<bool>& stop, const std::atomic<bool>& quit)
+      : ReadAheadStop(stop, quit) {}
+  ~AheadOfWorker() = default;
+
+  void WakeWalker() {
+    { std::lock_guard lock(mutex_); }
+    walkerWakes_.notify_one();
+  }
+
+  // Guarded by mutex_: the worker moved on, a stop, or whatever else the
+  // helper's walker waits for.
+  std::condition_variable walkerWakes_;
+
+ private:
+  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+  bool WaitForWorker(std::atomic<std::uint64_t>& counter, std::atomic<std::uint64_t>& wakeAt,
+                     std::uint64_t target) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return false;
+      // Set before the counter is read again, and the worker reads it after
+      // moving the counter: one of the two sees the other.
+      wakeAt.store(target);
+      if (counter.load() >= target) break;
+      walkerWakes_.wait(lock);
+    }
+    wakeAt.store(kNever);
+    return true;
+  }
+
+  // Where the worker is (written by the worker only), and the point at which
+  // the walker, waiting for it, wants to be woken (kNever when it does not
+  // wait).
+  std::atomic<std::uint64_t> workerEntries_{0};
+  std::atomic<std::uint64_t> workerFolders_{0};
+  std::atomic<std::uint64_t> wakeAtEntry_{kNever};
+  std::atomic<std::uint64_t> wakeAtFolder_{kNever};
+};
+
+// A visited entry, as the helper's walk comes to it: in the open folder
+// `folder`, which is the walk's folderNumber-th (from 1), and the worker's
+// entryNumber-th entry (from 1). False ends the walk.
+using AheadVisit = std::function<bool(int folder, std::uint64_t folderNumber,
+                                      const TSearchRec& entry, std::uint64_t entryNumber)>;
+
+// Follows the plan's walk from its start on the calling thread, never more
+// than foldersAhead folders ahead of the worker, and calls visit for each
+// visited entry. Ends at the walk's end, on a stop, before a file system
+// that may hang (WalkPlan::ReadsAheadInto: the worker reads on by itself
+// from there, as the helper's numbers would no longer match its own), or
+// once visit says so or goesOn, asked at each folder, answers false.
+void WalkAhead(AheadOfWorker& progress, const WalkPlan& plan, std::uint64_t foldersAhead,
+               const std::function<bool()>& goesOn, const AheadVisit& visit);
+
+}  // namespace quarrix
