@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/exception.h"
+#include "engine/look_ahead/match_look_ahead.h"
 #include "engine/path_parts.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
@@ -79,6 +80,7 @@ Entering ThreadDir::EnterSubfolder(Walk& walk, bool& entriesRead) {
 void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
   currentFolder_ = walk.Folder();
   if (filesAhead_) filesAhead_->FolderVisited();
+  if (matchesAhead_) matchesAhead_->FolderVisited();
   if (foldersAhead_) foldersAhead_->FolderVisited(walk.Position());
   if (!entriesRead) folderEntries_.Read(*Folders, currentFolder_);
   ListDirectory(walk.Directory() + plan_->NameMask());
@@ -86,18 +88,28 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
 }
 
 void ThreadDir::StartReadAhead(dev_t startDevice) {
-  // No warmer: no read-ahead. A test's folders may not be the system's.
-  if (!Warmer || Folders != &SystemFolders()) return;
-  // Nor where a helper might hang (WalkPlan::ReadsAheadOn).
-  if (!WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  // A test's folders may not be the system's; and no helper goes where it
+  // might hang (WalkPlan::ReadsAheadOn).
+  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  // No thread to spare: the search goes on without the helper, as fast as
+  // before.
   try {
-    if (plan_->OpensFiles()) {
+    // No warmer: no read-ahead.
+    if (Warmer && plan_->OpensFiles()) {
       filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested);
-    } else {
+    } else if (Warmer) {
       foldersAhead_ = std::make_unique<FolderReadAhead>(*plan_, StopRequested, QuitRequested);
     }
   } catch (const std::system_error&) {
-    // No thread to spare: the search goes on without it, as fast as before.
+  }
+  try {
+    if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0) {
+      MatchLookAhead::Limits limits;
+      limits.Scanners = LookAheadScanners;
+      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
+                                                       StopRequested, QuitRequested, limits);
+    }
+  } catch (const std::system_error&) {
   }
 }
 

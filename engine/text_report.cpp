@@ -3,12 +3,17 @@
 // how what the text search finds in it becomes pane lines, written through the worker's
 // write path. The search says what a frame holds; the look of each line is
 // decided here.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/date_time.h"
+#include "engine/look_ahead/match_look_ahead.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/text/text_search.h"
 #include "engine/thread_dir.h"
@@ -71,6 +76,7 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   // Every examined entry counts, whether or not it opens or matches.
   ++FileCount;
   if (filesAhead_) filesAhead_->EntryExamined();
+  if (matchesAhead_) matchesAhead_->EntryExamined();
   if (!WalkPlan::IsOpenable(SearchRec)) {
     if (SearchRec.TargetError != 0 && !WalkPlan::LeadsNowhere(SearchRec.TargetError)) {
       ReportOpenFailure(fullPath, SearchRec.TargetError);
@@ -79,6 +85,7 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   }
   const auto passOver = [&] { handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); }); };
   if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return passOver();
+  if (ScannedWithoutMatch()) return;
   FileByteSource file;
   if (!file.Open(currentFolder_, SearchRec.Name)) {
     if (file.OpenError() != 0) ReportOpenFailure(fullPath, file.OpenError());
@@ -90,6 +97,18 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   if (textSearch_->SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
     ReportReadFailure(fullPath, textSearch_->ReadError());
   }
+}
+
+bool ThreadDir::ScannedWithoutMatch() {
+  if (!matchesAhead_) return false;
+  const std::optional<ScanAnswer> answer = matchesAhead_->AnswerForEntry(SearchRec.Name);
+  if (!answer || answer->HoldsMatch) return false;
+  // The file as the search would open it now (a link followed), without
+  // opening it. A scanner never answers for the excluded file, so the same
+  // file is not that one either.
+  struct stat now {};
+  return ::fstatat(currentFolder_, SearchRec.Name.c_str(), &now, AT_NO_AUTOMOUNT) == 0 &&
+         answer->StillDescribes(now);
 }
 
 }  // namespace quarrix

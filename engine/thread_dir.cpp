@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/exception.h"
+#include "engine/look_ahead/match_look_ahead.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
 
@@ -110,6 +111,7 @@ void ThreadDir::Execute() {
     ScanDirectory(FileSpec);
     filesAhead_.reset();
     foldersAhead_.reset();
+    matchesAhead_.reset();
     WriteSummaryLines();
     EndSearch();
     if (!QuitRequested) parkGate_.Park([this] { handOver_.Poke(); });

@@ -29,6 +29,7 @@
 #include "engine/file_identity.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
+#include "engine/look_ahead/file_match_scanner.h"
 #include "engine/read_ahead/file_warmer.h"
 #include "engine/search_criteria.h"
 #include "engine/text/text_search.h"
@@ -45,6 +46,7 @@ namespace quarrix {
 
 class FileReadAhead;
 class FolderReadAhead;
+class MatchLookAhead;
 
 class ThreadDir {
  public:
@@ -103,6 +105,11 @@ class ThreadDir {
   // fewer than the CPUs the process may run on, so none on one CPU; 0 turns
   // the look-ahead off. Set before a wake.
   std::size_t LookAheadScanners = UsableCpus() - 1;
+  // What tells whether a file ahead holds a match (file_match_scanner.h);
+  // tests put in one that holds or records, or none, which turns the
+  // look-ahead off. Like the read-ahead, the look-ahead follows the
+  // system's folders only. Set before the first wake.
+  std::shared_ptr<FileMatchScanner> MatchScanner = SystemMatchScanner();
 
   // --- Window side (call on the window's thread). ---
 
@@ -219,6 +226,9 @@ class ThreadDir {
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
+  // Whether the look-ahead found that SearchRec's file holds no match, and
+  // the file is still the one it read.
+  bool ScannedWithoutMatch();
   // "  File : name size Bytes" for SearchRec, and ", Date " and the time
   // when one is to be shown; black, two points larger than the current
   // size, which is restored on every way out. The line's origin gets the
@@ -233,6 +243,8 @@ class ThreadDir {
   // During the walk: a text search's, or a listing's (at most one of them).
   std::unique_ptr<FileReadAhead> filesAhead_;
   std::unique_ptr<FolderReadAhead> foldersAhead_;
+  // A text search's scanners, when it has any.
+  std::unique_ptr<MatchLookAhead> matchesAhead_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   ParkGate parkGate_;

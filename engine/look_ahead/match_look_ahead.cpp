@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/look_ahead/match_look_ahead.h"
+
+#include <fcntl.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/read_ahead/ahead_walk.h"
+#include "engine/text/text_search.h"
+#include "engine/unique_fd.h"
+
+namespace quarrix {
+namespace {
+
+// A file for a scanner: its entry's number in walk order.
+struct ScanJob {
+  std::shared_ptr<const UniqueFd> folder;  // closes with the last job in it
+  std::string name;
+  std::uint64_t entry = 0;
+};
+
+struct Answered {
+  std::string name;
+  ScanAnswer answer;
+};
+
+}  // namespace
+
+// What the worker, the walker and the scanners share. Every thread holds it,
+// so that it outlives a worker that is gone.
+class MatchLookAhead::Shared final : public AheadOfWorker {
+ public:
+  Shared(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,
+         std::shared_ptr<FileMatchScanner> scanner, const std::atomic<bool>& stop,
+         const std::atomic<bool>& quit, Limits limits)
+      : AheadOfWorker(stop, quit),
+        plan(plan),
+        searchText(std::move(searchText)),
+        matching(matching),
+        scanner(std::move(scanner)),
+        limits(limits) {}
+
+  // Fixed at the start; read by every thread.
+  const WalkPlan plan;
+  const std::string searchText;
+  const MatchOptions matching;
+  const std::shared_ptr<FileMatchScanner> scanner;
+  const Limits limits;
+
+  // --- The walker. ---
+
+  // Waits until the answers held ahead of the worker leave room; false on a
+  // stop.
+  bool WaitForRoom() {
+    for (;;) {
+      std::uint64_t firstAnswered = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (!GoOnLocked()) return false;
+        ForgetPassedLocked(WorkerEntries());
+        if (bytesAhead_ < limits.Bytes) return true;
+        firstAnswered = answers_.begin()->first;
+      }
+      if (!WaitForWorkerEntries(firstAnswered)) return false;
+    }
+  }
+  bool Offer(ScanJob job) {
+    std::lock_guard lock(mutex_);
+    if (!GoOnLocked()) return false;
+    jobs_.push_back(std::move(job));
+    scannerWakes_.notify_one();
+    return true;
+  }
+  // Nothing more will be offered: the scanners end once no job is left.
+  void WalkDone() {
+    std::lock_guard lock(mutex_);
+    walkDone_ = true;
+    scannerWakes_.notify_all();
+  }
+
+  // --- The scanners. ---
+
+  // The job furthest ahead, waiting for one; none when the scanners are to
+  // end. The worker searches the files just ahead of it itself meanwhile.
+  std::optional<ScanJob> TakeJob() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return std::nullopt;
+      // The worker is at these, or about to come to the first of them.
+      const std::uint64_t reached = WorkerEntries() + 1;
+      while (!jobs_.empty() && jobs_.front().entry <= reached) jobs_.pop_front();
+      if (!jobs_.empty()) break;
+      if (walkDone_) return std::nullopt;
+      scannerWakes_.wait(lock);
+    }
+    ScanJob job = std::move(jobs_.back());
+    jobs_.pop_back();
+    return job;
+  }
+  void Answer(std::uint64_t entry, std::string name, const ScanAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    if (StoppedLocked() || entry <= WorkerEntries()) return;
+    const auto [at, added] = answers_.try_emplace(entry, Answered{std::move(name), answer});
+    if (added) bytesAhead_ += static_cast<std::uint64_t>(answer.Size);
+  }
+
+  // --- The worker. ---
+
+  std::optional<ScanAnswer> AnswerFor(std::uint64_t entry, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    ForgetPassedLocked(entry - 1);
+    const auto found = answers_.find(entry);
+    if (found == answers_.end()) return std::nullopt;
+    std::optional<ScanAnswer> answer;
+    if (found->second.name == name) answer = found->second.answer;
+    Forget(found);
+    return answer;
+  }
+
+  using ReadAheadStop::End;
+  using ReadAheadStop::GoOn;
+
+ private:
+  void DropWorkLocked() override {
+    jobs_.clear();
+    answers_.clear();
+    scannerWakes_.notify_all();
+    walkerWakes_.notify_all();
+  }
+  void ForgetPassedLocked(std::uint64_t passed) {
+    while (!answers_.empty() && answers_.begin()->first <= passed) Forget(answers_.begin());
+  }
+  void Forget(std::map<std::uint64_t, Answered>::iterator answered) {
+    bytesAhead_ -= static_cast<std::uint64_t>(answered->second.answer.Size);
+    answers_.erase(answered);
+  }
+
+  std::condition_variable scannerWakes_;  // guarded by mutex_: a job offered, the walk's end,
+                                          // a stop
+  bool walkDone_ = false;                 // guarded by mutex_
+  std::deque<ScanJob> jobs_;              // guarded by mutex_; in walk order
+  // Guarded by mutex_: answers the worker has not come to yet, by entry, and
+  // the bytes of the files they are about.
+  std::map<std::uint64_t, Answered> answers_;
+  std::uint64_t bytesAhead_ = 0;
+};
+
+namespace {
+
+void RunScanner(MatchLookAhead::Shared& s) {
+  std::optional<TextSearch> search;
+  try {
+    search.emplace(s.searchText, s.matching);
+  } catch (...) {
+    return;  // a pattern the worker could not use either
+  }
+  while (std::optional<ScanJob> job = s.TakeJob()) {
+    const std::uint64_t entry = job->entry;
+    // A file the worker has come to is read by the worker itself.
+    const std::function<bool()> abandoned = [&] { return entry <= s.WorkerEntries() || !s.GoOn(); };
+    const std::optional<ScanAnswer> answer =
+        s.scanner->Scan(s.plan, *search, job->folder->Get(), job->name.c_str(), abandoned);
+    job->folder.reset();
+    if (answer) s.Answer(entry, std::move(job->name), *answer);
+  }
+}
+
+// Offers the files the worker will open to the scanners, a bounded way
+// ahead of it.
+class Walker {
+ public:
+  explicit Walker(MatchLookAhead::Shared& shared) : s_(shared), limits_(shared.limits) {}
+  void Run() {
+    WalkAhead(
+        s_, s_.plan, limits_.Folders, [] { return true; },
+        [&](int folder, std::uint64_t folderNumber, const TSearchRec& entry, std::uint64_t number) {
+          return Offer(folder, folderNumber, entry, number);
+        });
+  }
+
+ private:
+  // False on a stop.
+  bool Offer(int folder, std::uint64_t folderNumber, const TSearchRec& entry,
+             std::uint64_t number) {
+    if (folderNumber != folderNumber_) {
+      folderNumber_ = folderNumber;
+      folderForJobs_.reset();
+    }
+    if (!s_.plan.Opens(folder, entry) || number <= s_.WorkerEntries() + 1) return true;
+    if (number > s_.WorkerEntries() + limits_.Entries &&
+        !s_.WaitForWorkerEntries(number - limits_.Entries / 2)) {
+      return false;
+    }
+    if (!s_.WaitForRoom()) return false;
+    if (!folderForJobs_) {
+      UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+      if (!copy.IsOpen()) return true;
+      folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
+    }
+    return s_.Offer({folderForJobs_, entry.Name, number});
+  }
+
+  MatchLookAhead::Shared& s_;
+  const MatchLookAhead::Limits limits_;
+  std::uint64_t folderNumber_ = 0;
+  // The folder being read, for the jobs in it, opened again on the first.
+  std::shared_ptr<const UniqueFd> folderForJobs_;
+};
+
+}  // namespace
+
+MatchLookAhead::MatchLookAhead(const WalkPlan& plan, std::string searchText,
+                               const MatchOptions& matching,
+                               std::shared_ptr<FileMatchScanner> scanner,
+                               const std::atomic<bool>& stop, const std::atomic<bool>& quit,
+                               Limits limits)
+    : shared_(std::make_shared<Shared>(plan, std::move(searchText), matching, std::move(scanner),
+                                       stop, quit, limits)) {
+  // Detached: each thread keeps the shared state alive, and the worker never
+  // waits for one held in a system call. Should a thread not start, those
+  // started end at once.
+  try {
+    for (std::size_t i = 0; i < shared_->limits.Scanners; ++i) {
+      std::thread([shared = shared_] { RunScanner(*shared); }).detach();
+    }
+    std::thread([shared = shared_] {
+      Walker(*shared).Run();
+      shared->WalkDone();
+    }).detach();
+  } catch (...) {
+    shared_->End();
+    throw;
+  }
+}
+
+MatchLookAhead::~MatchLookAhead() { Stop(); }
+
+void MatchLookAhead::FolderVisited() { shared_->WorkerVisitedFolder(); }
+
+void MatchLookAhead::EntryExamined() { shared_->WorkerExaminedEntry(); }
+
+std::optional<ScanAnswer> MatchLookAhead::AnswerForEntry(const std::string& name) {
+  return shared_->AnswerFor(shared_->WorkerEntries(), name);
+}
+
+void MatchLookAhead::Stop() { shared_->End(); }
+
+}  // namespace quarrix
