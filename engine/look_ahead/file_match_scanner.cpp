@@ -36,21 +36,24 @@ std::optional<ScanAnswer> FileMatchScanner::Scan(const WalkPlan& plan, TextSearc
     return std::nullopt;
   }
   const ScanAnswer before = ScanAnswer::Of(file.Status(), false);
-  // A coarse clock may stand a little behind a file's time stamp: such a
-  // file counts as just changed, too.
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  ::clock_gettime(CLOCK_REALTIME, &now);
   if (SinceEpoch(now) - SinceEpoch(before.Changed) < settled_) return std::nullopt;
 
   file.ReadOnlyWhatIsCached();
-  FirstMatchSink sink(abandoned);
-  const TextSearchOutcome outcome = search.SearchSource(file, sink);
+  const TextSearchOutcome outcome = SearchToFirstMatch(search, file, abandoned);
   if (outcome != TextSearchOutcome::MatchFound && outcome != TextSearchOutcome::Searched) {
     return std::nullopt;
   }
   struct stat after {};
   if (::fstat(file.Fd(), &after) != 0 || !before.StillDescribes(after)) return std::nullopt;
   return ScanAnswer::Of(after, outcome == TextSearchOutcome::MatchFound);
+}
+
+TextSearchOutcome SearchToFirstMatch(TextSearch& search, ByteSource& source,
+                                     const std::function<bool()>& abandoned) {
+  FirstMatchSink sink(abandoned);
+  return search.SearchSource(source, sink);
 }
 
 std::shared_ptr<FileMatchScanner> SystemMatchScanner() {

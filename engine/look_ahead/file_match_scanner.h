@@ -45,6 +45,12 @@ class FileMatchScanner {
   std::chrono::nanoseconds settled_;
 };
 
+// Whether what `source` delivers holds a match for `search`: MatchFound,
+// Searched (none), or Quit/ReadFailed when that could not be told. The
+// scanner's own search, which asks for no frame; abandoned as for Scan.
+TextSearchOutcome SearchToFirstMatch(TextSearch& search, ByteSource& source,
+                                     const std::function<bool()>& abandoned);
+
 // The one that reads the file system, with the default settling time.
 std::shared_ptr<FileMatchScanner> SystemMatchScanner();
 

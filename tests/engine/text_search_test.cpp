@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text/text_search.h"
+#include "engine/look_ahead/file_match_scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -404,6 +405,13 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
           << "round " << round << ", block size " << blockSize;
     }
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
+    // The look-ahead's question, through the same search: any match at all.
+    if (text.empty()) continue;
+    TextSearch search(text, 601);
+    MemoryByteSource source(bytes, 7);
+    ASSERT_EQ(SearchToFirstMatch(search, source, [] { return false; }),
+              expected.empty() ? TextSearchOutcome::Searched : TextSearchOutcome::MatchFound)
+        << "round " << round;
   }
 }
 

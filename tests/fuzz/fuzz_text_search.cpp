@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/look_ahead/file_match_scanner.h"
 #include "engine/text/text_search.h"
 #include "tests/support/text_search_model.h"
 
 namespace {
 
+using quarrix::SearchToFirstMatch;
 using quarrix::TextSearch;
 using quarrix::TextSearchOutcome;
 using quarrix::TextStream;
@@ -57,6 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Report("expected", expected);
     Report("got", sink.Events);
     std::abort();
+  }
+  // The look-ahead's scanners ask the same search only whether the file
+  // holds a match at all.
+  if (!text.empty()) {
+    TextSearch scan(text, blockSize);
+    MemoryByteSource again(file, maxChunk);
+    const TextSearchOutcome answer = SearchToFirstMatch(scan, again, [] { return false; });
+    if (answer !=
+        (expected.empty() ? TextSearchOutcome::Searched : TextSearchOutcome::MatchFound)) {
+      std::fprintf(stderr, "the first-match search says %s\n",
+                   answer == TextSearchOutcome::MatchFound ? "a match" : "no match");
+      Report("expected", expected);
+      std::abort();
+    }
   }
   return 0;
 }
