@@ -28,7 +28,7 @@ enum : int {
 };
 
 constexpr char kShortOptions[] =
-    ":rsiql0hVEwH";  // the leading ':' reports a missing argument apart
+    ":rsiql0hVEwHj:";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
@@ -58,6 +58,7 @@ const option kLongOptions[] = {
     {"size", required_argument, nullptr, kSize},
     {"hidden", no_argument, nullptr, 'H'},
     {"exclude-dir", required_argument, nullptr, kExcludeDir},
+    {"threads", required_argument, nullptr, 'j'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,7 +100,11 @@ bool IsOptionCode(int code) {
 // lastArg: the argument before optind, which is the long option in every
 // case that names one (getopt has stepped past it).
 [[noreturn]] void RejectOption(int code, int optionCode, std::string_view lastArg) {
-  if (code == ':') {  // only long options take arguments
+  if (code == ':') {
+    if (!lastArg.starts_with("--")) {  // -j at the end, alone or bundled (-rj)
+      throw UsageError(std::string("option requires an argument -- '") +
+                       static_cast<char>(optionCode) + "'");
+    }
     throw UsageError("option '" + OptionName(lastArg) + "' requires an argument");
   }
   if (IsOptionCode(optionCode)) {  // a known option can only fail for an attached value
@@ -174,6 +179,20 @@ void TakeSize(SearchCriteria& criteria, std::string_view value) {
   if (sign != '+') criteria.MaxSize = bytes;
 }
 
+// More threads than this only share the same CPUs and files; a larger number
+// is far more likely a typing mistake than a wish.
+constexpr std::int64_t kMaxThreads = 1024;
+
+std::size_t ParseThreads(std::string_view value) {
+  std::int64_t count = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < 1 ||
+      count > kMaxThreads) {
+    RejectArgument(value, "threads", "a whole number from 1 to " + std::to_string(kMaxThreads));
+  }
+  return static_cast<std::size_t>(count);
+}
+
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& args) {
@@ -226,6 +245,7 @@ class Parser {
       case kSize: TakeSize(result_.Criteria, value); break;
       case 'H': result_.Criteria.HiddenFolders = true; break;
       case kExcludeDir: result_.Criteria.SkipFolders.emplace_back(value); break;
+      case 'j': result_.Threads = ParseThreads(value); break;
     }
   }
 

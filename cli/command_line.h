@@ -4,6 +4,8 @@
 // search text, turned into the criteria a search window would copy into its
 // worker, and the choices of how the terminal shows the result. Parsing reads
 // no files and writes no messages, so every form can be tested in a table.
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +35,9 @@ struct CommandLine {
   bool NoProgress = false;
   bool NoMessages = false;  // no message about what could not be opened
   TimeStyle Times = TimeStyle::Locale;
+  // -j: how many threads a text search runs, its worker included; none
+  // leaves the worker's own choice, one per CPU the process may use.
+  std::optional<std::size_t> Threads;
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

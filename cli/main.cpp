@@ -64,6 +64,8 @@ constexpr const char* kHelp =
     "  -H, --hidden           enter hidden (dot) folders too\n"
     "      --exclude-dir=GLOB  never enter a folder whose name matches GLOB;\n"
     "                         may be repeated\n"
+    "  -j, --threads=N        search TEXT with N threads (default: one for each\n"
+    "                         CPU the program may use)\n"
     "\n"
     "Output:\n"
     "      --format=FORM      window (the default): the search window's lines;\n"
@@ -159,6 +161,8 @@ int Search(const CommandLine& commandLine) {
 
   ThreadDir worker;
   ConnectWorker(worker, port);
+  // The worker is one of the threads asked for; the others look ahead of it.
+  if (commandLine.Threads) worker.LookAheadScanners = *commandLine.Threads - 1;
   // A printer belongs to no thread, so the worker carries its own effects
   // out. Handing each line over to the main thread would cost a thread
   // wake-up per line, many times what printing it costs. The main thread

@@ -18,6 +18,7 @@ _quarrix_find() {
       ;;
     --from | --to) return ;;  # a date: YYYY-MM-DD [HH:MM[:SS]]
     --size) return ;;  # [+-]N[kMG]
+    -j | --threads) return ;;  # a number of threads
     --exclude-dir) _filedir -d; return ;;
   esac
   [[ $split == true ]] && return
@@ -27,7 +28,8 @@ _quarrix_find() {
       -q --quiet --silent --no-progress --quiet-status --no-messages --format=
       -l --files-with-matches -0 --null --time-style= --color --colour --color=
       --colour= --from --to -h --help -V --version
-      --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir='
+      --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir=
+      -j --threads='
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return

@@ -153,13 +153,35 @@ TEST(CommandLine, MatchAndWalkOptions) {
   }
 }
 
+// -j counts the worker too; without it the worker keeps its own choice.
+TEST(CommandLine, ThreadsTakeAWholeNumberFromOneTo1024) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::optional<std::size_t> Threads;
+  };
+  const std::vector<Case> cases = {
+      {{"x", "t"}, std::nullopt},
+      {{"-j1", "x", "t"}, 1},
+      {{"-j", "4", "x", "t"}, 4},
+      {{"--threads=2", "x", "t"}, 2},
+      {{"x", "t", "--thr", "16"}, 16},
+      {{"-rj8", "x", "t"}, 8},
+      {{"-j1024", "x"}, 1024},  // a listing takes it too
+      {{"-j3", "--threads=1", "x", "t"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    EXPECT_EQ(ParseCommandLine(c.Args).Threads, c.Threads);
+  }
+}
+
 // Each malformed line with the message GNU getopt gives for it.
 TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
   struct Case {
     std::vector<std::string> Args;
     std::string Message;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{}, "missing file specification"},
       {{"-s"}, "missing file specification"},
       {{"a", "b", "c"},
@@ -184,7 +206,20 @@ TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
       {{"--format=xml", "a"}, "invalid argument 'xml' for --format (use window or grep)"},
       {{"--time-style=long", "a"}, "invalid argument 'long' for --time-style (use locale or iso)"},
       {{"-0", "a", "text"}, "option '--null' needs -l or --format=grep in a text search"},
+      {{"a", "-j"}, "option requires an argument -- 'j'"},
+      {{"a", "-rj"}, "option requires an argument -- 'j'"},
+      {{"a", "--threads"}, "option '--threads' requires an argument"},
+      {{"a", "--thr"}, "option '--threads' requires an argument"},
+      {{"--t=2", "a"},
+       "option '--t=2' is ambiguous; possibilities: '--time-style' '--to' '--threads'"},
   };
+  for (const char* count : {"0", "-1", "x", "99999", "1025", "", "2x", "+2", " 2", "1.5", "0x10",
+                            "18446744073709551617"}) {
+    const std::string message = "invalid argument '" + std::string(count) +
+                                "' for --threads (use a whole number from 1 to 1024)";
+    cases.push_back({{"-j", count, "a", "t"}, message});
+    cases.push_back({{"--threads=" + std::string(count), "a"}, message});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Args));
     try {

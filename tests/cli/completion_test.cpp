@@ -95,6 +95,9 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
       {{"quarrix-find", "--color", "my"}, "my dir\nmy.txt\n"},  // its value needs the '='
       {{"quarrix-find", "--no-"}, "--no-progress\n--no-messages\n"},
       {{"quarrix-find", "--from", ""}, "\n"},
+      {{"quarrix-find", "--thr"}, "--threads=\n"},
+      {{"quarrix-find", "-j", ""}, "\n"},  // a number: no file names
+      {{"quarrix-find", "--threads", "=", ""}, "\n"},
       {{"quarrix-find", "-V"}, "-V\n"},
       // A name with a blank completes whole.
       {{"quarrix-find", "my"}, "my dir\nmy.txt\n"},
@@ -122,6 +125,8 @@ TEST(Completions, FishCompletesOptionsAndTheirValues) {
        "--color=always\tColour the output\n--color=auto\tColour the output\n"
        "--color=never\tColour the output\n"},
       {"quarrix-find --colour=n", "--colour=never\tColour the output\n"},
+      {"quarrix-find --thr", "--threads\tSearch TEXT with N threads (1 to 1024)\n"},
+      {"quarrix-find -j ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);

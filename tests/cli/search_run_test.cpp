@@ -351,6 +351,8 @@ TEST_F(SmallTree, AWrongCommandLineGivesAMessageAndTheUsage) {
       {"--from", "2021-02-30", Spec("*.txt")},
       {"--to", "05/03/2021", Spec("*.txt")},
       {Spec("*.txt"), "--from"},
+      {"-j0", Spec("*.txt"), "hello"},
+      {"--threads=99999", Spec("*.txt"), "hello"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -513,6 +515,77 @@ TEST_F(SmallTree, ColoursFollowTheKindOfLineOnlyWhenAskedFor) {
     const ProgramOutcome plain = RunFind({{choice, spec, "hello"}});
     EXPECT_EQ(plain.Out.find('\033'), std::string::npos) << choice;
     EXPECT_EQ(plain.ExitCode, 0);
+  }
+}
+
+// Threads that look ahead of the worker only pass over files without a match,
+// so the thread count must never change a byte of what is printed. The tree
+// mixes files with and without a match, over several folders, with the
+// cases where the raw bytes and the text the worker reads differ: a carriage
+// return inside the word (dropped), a Ctrl-Z or a NUL before it (the text
+// ends there), a match across a block's edge or a long line's split.
+TEST(Threads, LeaveEveryByteOfTheOutputAsItIs) {
+  TempTree tree;
+  const std::string filler(70, 'x');
+  for (int folder = 0; folder < 3; ++folder) {
+    for (int file = 0; file < 40; ++file) {
+      std::string text;
+      for (int line = 0; line < 30; ++line) {
+        const bool match = file % 7 == folder && line == (file * 3) % 30;
+        text += (match ? "say HeLLo " : "say nothing ") + filler + "\n";
+      }
+      tree.AddFile("d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt", text);
+    }
+  }
+  tree.AddFile("d0/cr.txt", "say hel\rlo\n");
+  tree.AddFile("d0/eof.txt", "say\x1a hello\n");
+  tree.AddFile("d1/nul.txt", std::string("say\0 hello\n", 11));
+  tree.AddFile("d1/split.txt", std::string(597, 'y') + "hello\n");
+  tree.AddFile("d1/tail.txt", "no line feed: hello");
+  std::string big;
+  while (big.size() < 300 * 1024) big += filler + "\n";
+  for (const std::size_t edge : {std::size_t{128} * 1024, std::size_t{256} * 1024}) {
+    big.replace(edge - 3, 6, "HELLO!");
+  }
+  tree.AddFile("d2/big.txt", big);
+
+  const std::string spec = tree.Path("*.txt");
+  // Which of the awkward files the worker finds, so that the fixture keeps
+  // holding the cases it is there for.
+  const std::string found = RunFind({{"-rl", spec, "hello"}}).Out;
+  for (const std::string name : {"d0/cr.txt", "d1/tail.txt", "d2/big.txt", "d2/f2.txt"}) {
+    EXPECT_NE(found.find(tree.Path(name) + "\n"), std::string::npos) << name;
+  }
+  for (const std::string name : {"d0/eof.txt", "d1/nul.txt", "d1/split.txt", "d0/f1.txt"}) {
+    EXPECT_EQ(found.find(tree.Path(name) + "\n"), std::string::npos) << name;
+  }
+
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", spec, "hello"}, 0},
+      {{"-r", "--format=grep", spec, "hello"}, 0},
+      {{"-rl", spec, "hello"}, 0},
+      {{"-rE", spec, "h[aeiou]llo"}, 0},
+      {{"-rw", "--case-sensitive", spec, "HeLLo"}, 0},
+      {{"-r", spec, "absent"}, 1},
+      {{"-r", spec}, 0},  // a listing takes the option and ignores it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome usual = RunFind({c.Args});
+    EXPECT_EQ(usual.ExitCode, c.Status);
+    EXPECT_EQ(usual.Err, "");
+    for (const std::string threads : {"-j1", "-j2", "-j4", "--threads=16"}) {
+      std::vector<std::string> args = c.Args;
+      args.insert(args.begin(), threads);
+      const ProgramOutcome run = RunFind({args});
+      EXPECT_EQ(run.Out, usual.Out) << threads;
+      EXPECT_EQ(run.Err, "") << threads;
+      EXPECT_EQ(run.ExitCode, c.Status) << threads;
+    }
   }
 }
 
