@@ -2,7 +2,10 @@
 // The worker's walk: the run's plan (walk_plan.h) followed in walk order
 // (walk.h), each folder listed as it is come to. A stop request is noticed
 // on entry to each folder only.
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -11,6 +14,7 @@
 #include "engine/path_parts.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/read_ahead/folder_read_ahead.h"
+#include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/thread_dir.h"
 #include "engine/unique_fd.h"
 
@@ -87,6 +91,22 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
   walk.FindSubfolders(folderEntries_);
 }
 
+namespace {
+
+// Whether the process may open `count` descriptors more than the worker and
+// the read-ahead hold at most, with room to spare for the front end: under
+// a tight limit the worker's own opens come first.
+bool LeavesDescriptorsToSpare(std::uint64_t count) {
+  constexpr std::uint64_t kFrontEnd = 64;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  const std::uint64_t needed =
+      FolderStack::kMaxOpen + 2 + ReadAheadLimits{}.MaxDescriptors() + count + kFrontEnd;
+  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed;
+}
+
+}  // namespace
+
 void ThreadDir::StartReadAhead(dev_t startDevice) {
   // A test's folders may not be the system's; and no helper goes where it
   // might hang (WalkPlan::ReadsAheadOn).
@@ -103,9 +123,10 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
   } catch (const std::system_error&) {
   }
   try {
-    if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0) {
-      MatchLookAhead::Limits limits;
-      limits.Scanners = LookAheadScanners;
+    MatchLookAhead::Limits limits;
+    limits.Scanners = LookAheadScanners;
+    if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0 &&
+        LeavesDescriptorsToSpare(limits.MaxDescriptors())) {
       matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
                                                        StopRequested, QuitRequested, limits);
     }

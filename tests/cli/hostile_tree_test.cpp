@@ -36,6 +36,13 @@
 namespace quarrix::testing {
 namespace {
 
+// Every tree is searched with look-ahead scanners too, whatever the CPUs:
+// they open files ahead of the worker, and must keep to what it would open.
+ProgramOutcome RunFindWithScanners(ProgramSetup setup) {
+  setup.Args.insert(setup.Args.begin(), "-j4");
+  return RunFind(setup);
+}
+
 int CountLines(const ProgramOutcome& run, const std::string& prefix) {
   const std::vector<std::string> lines = run.OutLines();
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -131,7 +138,7 @@ void FifoWithAWaitingWriter() {
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-s", tree.Path("*.txt"), "needle"}, {"-s", tree.Path("*.txt")}}) {
-    const ProgramOutcome run = RunFind({args});
+    const ProgramOutcome run = RunFindWithScanners({args});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
   }
@@ -156,7 +163,7 @@ void DevicesFifosAndSocketsAreNeverOpened() {
   tree.AddSocket("socket.txt");
   OpenWatch watch(tree.Root());
 
-  const ProgramOutcome run = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome run = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "Found 8 file(s)\n");
   EXPECT_EQ(watch.Opened(), std::set<std::string>{});
@@ -175,7 +182,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
   }
   ProgramSetup listing{{"-s", tree.Path("deep/*.txt")}};
   listing.Wrapper = {"prlimit", "--nofile=64", "--"};
-  const ProgramOutcome listed = RunFind(listing);
+  const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(CountLines(listed, "  File : n"), 11);
   EXPECT_TRUE(Shows(
@@ -187,7 +194,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
 
   ProgramSetup search{{"-s", tree.Path("deep/*.txt"), "needle"}};
   search.Wrapper = listing.Wrapper;
-  const ProgramOutcome searched = RunFind(search);
+  const ProgramOutcome searched = RunFindWithScanners(search);
   EXPECT_EQ(searched.ExitCode, 0);
   EXPECT_EQ(CountLines(searched, "\t--- BEGIN Line 2"), 11);
   EXPECT_EQ(searched.Err, "");
@@ -211,7 +218,7 @@ void AFolderSwappedForALink() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
     const ProgramOutcome run =
-        RunFind({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
+        RunFindWithScanners({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
     ++runs;
     if (Shows(run, "secret")) {
       ADD_FAILURE() << "run " << runs << " left the tree:\n" << run.Out;
@@ -232,7 +239,7 @@ void OutputIntoTheSearchedTree() {
   const std::string out = tree.AddFile("out/todo.txt");
   ProgramSetup setup{{"-s", tree.Path("*.txt"), "TODO"}};
   setup.StdoutPath = out;
-  const ProgramOutcome run = RunFind(setup);
+  const ProgramOutcome run = RunFindWithScanners(setup);
   EXPECT_EQ(run.ExitCode, 2);  // as grep, which counts it an error
   EXPECT_EQ(run.Err, "quarrix-find: " + out + ": input file is also the output\n");
   const std::string written = ReadFile(out);
@@ -266,7 +273,7 @@ void PermissionHolesForAnUnprivilegedUser() {
 
   ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
   search.Wrapper = nobody;
-  const ProgramOutcome searched = RunFind(search);
+  const ProgramOutcome searched = RunFindWithScanners(search);
   // What could not be opened is said, as grep says it, and makes the status 2.
   EXPECT_EQ(searched.ExitCode, 2);
   EXPECT_NE(searched.Err.find(tree.Path("closed.txt") + ": Permission denied"), std::string::npos)
@@ -282,7 +289,7 @@ void PermissionHolesForAnUnprivilegedUser() {
 
   ProgramSetup listing{{"-s", tree.Path("*")}};
   listing.Wrapper = nobody;
-  const ProgramOutcome listed = RunFind(listing);
+  const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 2);
   EXPECT_FALSE(Shows(listed, "inside.txt"));
   EXPECT_FALSE(Shows(listed, "in.txt"));  // its size cannot be read
@@ -300,19 +307,19 @@ void LinkLoopsAndDanglingLinks() {
   tree.AddSymlink("b.txt", "a.txt");
   tree.AddSymlink("self.txt", "self.txt");
   tree.AddSymlink("dangling.txt", "nowhere");
-  const ProgramOutcome listed = RunFind({{"-s", tree.Path("*")}});
+  const ProgramOutcome listed = RunFindWithScanners({{"-s", tree.Path("*")}});
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(CountLines(listed, "<Directory> "), 2) << listed.Out;  // the top and sub, once each
   EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
 
-  const ProgramOutcome searched = RunFind({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome searched = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
   // Links that lead nowhere are passed over silently, as grep -r and rg pass
   // them over: there is nothing to search.
   EXPECT_EQ(searched.ExitCode, 0);
   EXPECT_EQ(searched.Err, "");
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
-  const ProgramOutcome nothing = RunFind({{"-s", tree.Path("*.txt"), "zzqq"}});
+  const ProgramOutcome nothing = RunFindWithScanners({{"-s", tree.Path("*.txt"), "zzqq"}});
   EXPECT_EQ(nothing.ExitCode, 1);
   EXPECT_EQ(nothing.Err, "");
 }
@@ -338,7 +345,7 @@ void PseudoFileSystemsInTheTree() {
 
   ProgramSetup fromOutside{{"-s", tree.Path("*")}};
   fromOutside.Wrapper = mounted;
-  const ProgramOutcome outside = RunFind(fromOutside);
+  const ProgramOutcome outside = RunFindWithScanners(fromOutside);
   EXPECT_EQ(outside.ExitCode, 0) << outside.Err;
   EXPECT_TRUE(Shows(outside, "<Directory> " + tree.Path("t/") + "\n  File : real.txt 5 Bytes\n"));
   for (const char* pseudo : {"p/", "s/", "d/"}) {
@@ -348,7 +355,7 @@ void PseudoFileSystemsInTheTree() {
 
   ProgramSetup fromInside{{"-s", tree.Path("p/sys/fs/*")}};
   fromInside.Wrapper = mounted;
-  const ProgramOutcome inside = RunFind(fromInside);
+  const ProgramOutcome inside = RunFindWithScanners(fromInside);
   EXPECT_EQ(inside.ExitCode, 0) << inside.Err;
   EXPECT_TRUE(Shows(inside, "<Directory> " + tree.Path("p/sys/fs/inotify/") + "\n"));
 }
@@ -359,7 +366,7 @@ void PseudoFileSystemsInTheTree() {
 void ReadErrorsOnAFaultyDisk() {
   FaultFileSystem disk;
   if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
-  const ProgramOutcome run = RunFind({{disk.Path("*.txt"), "needle"}});
+  const ProgramOutcome run = RunFindWithScanners({{disk.Path("*.txt"), "needle"}});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Err, "quarrix-find: " + disk.Path("bad.txt") + ": Input/output error\n" +
                          "quarrix-find: " + disk.Path("dead.txt") + ": Input/output error\n");
@@ -370,7 +377,7 @@ void ReadErrorsOnAFaultyDisk() {
   EXPECT_FALSE(Shows(run, "dead.txt"));
   EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
 
-  const ProgramOutcome listed = RunFind({{"-l", disk.Path("*.txt"), "needle"}});
+  const ProgramOutcome listed = RunFindWithScanners({{"-l", disk.Path("*.txt"), "needle"}});
   EXPECT_EQ(listed.ExitCode, 2);
   EXPECT_EQ(listed.Out, disk.Path("bad.txt") + "\n" + disk.Path("ok.txt") + "\n");
 }
@@ -414,7 +421,7 @@ void AFifoSwappedWithAFileInARace() {
   int runs = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
-    RunFind({{"-s", tree.Path("t/*.txt"), "needle"}});
+    RunFindWithScanners({{"-s", tree.Path("t/*.txt"), "needle"}});
     ++runs;
     if (!writer.StillWaits()) {
       ADD_FAILURE() << "run " << runs << " released the writer";
