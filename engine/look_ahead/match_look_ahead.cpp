@@ -7,7 +7,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "engine/read_ahead/ahead_walk.h"
@@ -221,33 +220,14 @@ MatchLookAhead::MatchLookAhead(const WalkPlan& plan, std::string searchText,
                                Limits limits)
     : shared_(std::make_shared<Shared>(plan, std::move(searchText), matching, std::move(scanner),
                                        stop, quit, limits)) {
-  // Detached: each thread keeps the shared state alive, and the worker never
-  // waits for one held in a system call. Should a thread not start, those
-  // started end at once.
-  try {
-    for (std::size_t i = 0; i < shared_->limits.Scanners; ++i) {
-      std::thread([shared = shared_] { RunScanner(*shared); }).detach();
-    }
-    std::thread([shared = shared_] {
-      Walker(*shared).Run();
-      shared->WalkDone();
-    }).detach();
-  } catch (...) {
-    shared_->End();
-    throw;
-  }
+  Start<Shared>(shared_, shared_->limits.Scanners, RunScanner, [](Shared& s) {
+    Walker(s).Run();
+    s.WalkDone();
+  });
 }
-
-MatchLookAhead::~MatchLookAhead() { Stop(); }
-
-void MatchLookAhead::FolderVisited() { shared_->WorkerVisitedFolder(); }
-
-void MatchLookAhead::EntryExamined() { shared_->WorkerExaminedEntry(); }
 
 std::optional<ScanAnswer> MatchLookAhead::AnswerForEntry(const std::string& name) {
   return shared_->AnswerFor(shared_->WorkerEntries(), name);
 }
-
-void MatchLookAhead::Stop() { shared_->End(); }
 
 }  // namespace quarrix

@@ -33,13 +33,14 @@
 
 #include "engine/look_ahead/file_match_scanner.h"
 #include "engine/look_ahead/scan_answer.h"
+#include "engine/read_ahead/ahead_walk.h"
 #include "engine/search_criteria.h"
 #include "engine/walk/folder_stack.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {
 
-class MatchLookAhead {
+class MatchLookAhead : public HelpersAhead {
  public:
   struct Limits {
     std::uint64_t Entries = 512;     // examined by the worker, counted from where it is
@@ -60,24 +61,11 @@ class MatchLookAhead {
   MatchLookAhead(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,
                  std::shared_ptr<FileMatchScanner> scanner, const std::atomic<bool>& stop,
                  const std::atomic<bool>& quit, Limits limits);
-  MatchLookAhead(const MatchLookAhead&) = delete;
-  MatchLookAhead& operator=(const MatchLookAhead&) = delete;
-  ~MatchLookAhead();  // Stop()
 
-  // The worker comes to its next folder (the start included), and to its
-  // next visited entry, in walk order.
-  void FolderVisited();
-  void EntryExamined();
   // The scanners' answer about the entry the worker is at, if one is there
   // and was about a file of that name; answers about entries before it are
   // let go.
   std::optional<ScanAnswer> AnswerForEntry(const std::string& name);
-
-  // Ends the helpers' work without waiting for them.
-  void Stop();
-
-  // Expires once every helper thread has let go; for tests.
-  std::weak_ptr<const void> Helpers() const { return shared_; }
 
   // What the helpers share with the worker's side (match_look_ahead.cpp).
   class Shared;

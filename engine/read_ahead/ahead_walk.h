@@ -7,12 +7,17 @@
 //   by the helper, on top of the stop they share (read_ahead_stop.h);
 // - WalkAhead: the helper's own walk of the plan, in the worker's order,
 //   each visited entry numbered as the worker counts them, so that the
-//   helper can tell how far ahead of the worker it is.
+//   helper can tell how far ahead of the worker it is;
+// - HelpersAhead: the worker's side of such a machine, and how its threads
+//   are started.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "engine/read_ahead/read_ahead_stop.h"
 #include "engine/walk/search_rec.h"
@@ -98,5 +103,51 @@ using AheadVisit = std::function<bool(int folder, std::uint64_t folderNumber,
 // once visit says so or goesOn, asked at each folder, answers false.
 void WalkAhead(AheadOfWorker& progress, const WalkPlan& plan, std::uint64_t foldersAhead,
                const std::function<bool()>& goesOn, const AheadVisit& visit);
+
+// The worker's side of a machine of helpers ahead of it, from which the
+// machine's own class derives. Called on the worker's thread only; nothing
+// here waits for a helper.
+class HelpersAhead {
+ public:
+  HelpersAhead(const HelpersAhead&) = delete;
+  HelpersAhead& operator=(const HelpersAhead&) = delete;
+
+  // The worker comes to its next folder (the start included), and to its
+  // next visited entry, in walk order.
+  void FolderVisited() { progress_->WorkerVisitedFolder(); }
+  void EntryExamined() { progress_->WorkerExaminedEntry(); }
+  // Ends the helpers' work without waiting for them.
+  void Stop() { progress_->End(); }
+  // Expires once every helper thread has let go; for tests.
+  std::weak_ptr<const void> Helpers() const { return progress_; }
+
+ protected:
+  HelpersAhead() = default;
+  ~HelpersAhead() {
+    if (progress_) Stop();
+  }
+
+  // Starts `count` threads running work(*shared) and one running
+  // walk(*shared). Detached: each thread keeps the shared state alive, and
+  // the worker never waits for one held in a system call. Should a thread
+  // not start, those started end at once, and std::system_error is thrown.
+  template <class Shared>
+  void Start(const std::shared_ptr<Shared>& shared, std::size_t count, void (*work)(Shared&),
+             void (*walk)(Shared&)) {
+    progress_ = shared;
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::thread([shared, work] { work(*shared); }).detach();
+      }
+      std::thread([shared, walk] { walk(*shared); }).detach();
+    } catch (...) {
+      shared->End();
+      throw;
+    }
+  }
+
+ private:
+  std::shared_ptr<AheadOfWorker> progress_;
+};
 
 }  // namespace quarrix

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "engine/read_ahead/ahead_walk.h"
@@ -231,31 +230,12 @@ bool Walker::Queue(int folder, std::uint64_t folderNumber, const TSearchRec& ent
 
 FileReadAhead::FileReadAhead(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer,
                              const std::atomic<bool>& stop, const std::atomic<bool>& quit,
-                             ReadAheadLimits limits)
-    : shared_(std::make_shared<Shared>(plan, std::move(warmer), stop, quit, limits)) {
-  // Detached: each thread keeps the shared state alive, and the worker never
-  // waits for one held in a system call. Should a thread not start, those
-  // started end at once.
-  try {
-    for (std::uint64_t i = 0; i < shared_->limits.Warmers; ++i) {
-      std::thread([shared = shared_] { RunWarmer(*shared); }).detach();
-    }
-    std::thread([shared = shared_] {
-      Walker(*shared).Run();
-      shared->WalkDone();
-    }).detach();
-  } catch (...) {
-    shared_->End();
-    throw;
-  }
+                             ReadAheadLimits limits) {
+  const auto shared = std::make_shared<Shared>(plan, std::move(warmer), stop, quit, limits);
+  Start<Shared>(shared, shared->limits.Warmers, RunWarmer, [](Shared& s) {
+    Walker(s).Run();
+    s.WalkDone();
+  });
 }
-
-FileReadAhead::~FileReadAhead() { Stop(); }
-
-void FileReadAhead::FolderVisited() { shared_->WorkerVisitedFolder(); }
-
-void FileReadAhead::EntryExamined() { shared_->WorkerExaminedEntry(); }
-
-void FileReadAhead::Stop() { shared_->End(); }
 
 }  // namespace quarrix

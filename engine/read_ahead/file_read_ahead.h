@@ -28,13 +28,14 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/read_ahead/ahead_walk.h"
 #include "engine/read_ahead/file_warmer.h"
 #include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {
 
-class FileReadAhead {
+class FileReadAhead : public HelpersAhead {
  public:
   // Starts the helpers. stop and quit are the worker's requests; they are
   // read only until Stop() returns. Throws std::system_error when no thread
@@ -42,26 +43,9 @@ class FileReadAhead {
   FileReadAhead(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer,
                 const std::atomic<bool>& stop, const std::atomic<bool>& quit,
                 ReadAheadLimits limits = {});
-  FileReadAhead(const FileReadAhead&) = delete;
-  FileReadAhead& operator=(const FileReadAhead&) = delete;
-  ~FileReadAhead();  // Stop()
-
-  // The worker comes to its next folder (the start included), and to its
-  // next visited entry, in walk order.
-  void FolderVisited();
-  void EntryExamined();
-
-  // Ends the helpers' work without waiting for them.
-  void Stop();
-
-  // Expires once every helper thread has let go; for tests.
-  std::weak_ptr<const void> Helpers() const { return shared_; }
 
   // What the helpers share with the worker's side (file_read_ahead.cpp).
   class Shared;
-
- private:
-  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace quarrix
