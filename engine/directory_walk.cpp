@@ -112,11 +112,14 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
   // might hang (WalkPlan::ReadsAheadOn).
   if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
   // No thread to spare: the search goes on without the helper, as fast as
-  // before.
+  // before. The read-ahead ends on a cached tree the sooner for the files
+  // the scanners find cached.
+  const auto sightings = std::make_shared<CacheSightings>();
   try {
     // No warmer: no read-ahead.
     if (Warmer && plan_->OpensFiles()) {
-      filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested);
+      filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested,
+                                                    ReadAheadLimits{}, sightings);
     } else if (Warmer) {
       foldersAhead_ = std::make_unique<FolderReadAhead>(*plan_, StopRequested, QuitRequested);
     }
@@ -127,8 +130,9 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
     limits.Scanners = LookAheadScanners;
     if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0 &&
         LeavesDescriptorsToSpare(limits.MaxDescriptors())) {
-      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
-                                                       StopRequested, QuitRequested, limits);
+      matchesAhead_ =
+          std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
+                                           StopRequested, QuitRequested, limits, sightings);
     }
   } catch (const std::system_error&) {
   }

@@ -36,13 +36,14 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
  public:
   Shared(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,
          std::shared_ptr<FileMatchScanner> scanner, const std::atomic<bool>& stop,
-         const std::atomic<bool>& quit, Limits limits)
+         const std::atomic<bool>& quit, Limits limits, std::shared_ptr<CacheSightings> sightings)
       : AheadOfWorker(stop, quit),
         plan(plan),
         searchText(std::move(searchText)),
         matching(matching),
         scanner(std::move(scanner)),
-        limits(limits) {}
+        limits(limits),
+        sightings(std::move(sightings)) {}
 
   // Fixed at the start; read by every thread.
   const WalkPlan plan;
@@ -50,6 +51,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   const MatchOptions matching;
   const std::shared_ptr<FileMatchScanner> scanner;
   const Limits limits;
+  const std::shared_ptr<CacheSightings> sightings;
 
   // --- The walker. ---
 
@@ -165,7 +167,9 @@ void RunScanner(MatchLookAhead::Shared& s) {
     const std::optional<ScanAnswer> answer =
         s.scanner->Scan(s.plan, *search, job->folder->Get(), job->name.c_str(), abandoned);
     job->folder.reset();
-    if (answer) s.Answer(entry, std::move(job->name), *answer);
+    if (!answer) continue;
+    s.sightings->Cached();
+    s.Answer(entry, std::move(job->name), *answer);
   }
 }
 
@@ -217,9 +221,9 @@ MatchLookAhead::MatchLookAhead(const WalkPlan& plan, std::string searchText,
                                const MatchOptions& matching,
                                std::shared_ptr<FileMatchScanner> scanner,
                                const std::atomic<bool>& stop, const std::atomic<bool>& quit,
-                               Limits limits)
+                               Limits limits, std::shared_ptr<CacheSightings> sightings)
     : shared_(std::make_shared<Shared>(plan, std::move(searchText), matching, std::move(scanner),
-                                       stop, quit, limits)) {
+                                       stop, quit, limits, std::move(sightings))) {
   Start<Shared>(shared_, shared_->limits.Scanners, RunScanner, [](Shared& s) {
     Walker(s).Run();
     s.WalkDone();

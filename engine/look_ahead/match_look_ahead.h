@@ -55,12 +55,14 @@ class MatchLookAhead : public HelpersAhead {
   };
 
   // Starts the walker and the scanners, each scanner with its own search for
-  // searchText under `matching`. stop and quit are the worker's requests;
+  // searchText under `matching`; every file answered for was found in the
+  // cache, which sightings are told. stop and quit are the worker's requests;
   // they are read only until Stop() returns. Throws std::system_error when
   // no thread can be started.
   MatchLookAhead(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,
                  std::shared_ptr<FileMatchScanner> scanner, const std::atomic<bool>& stop,
-                 const std::atomic<bool>& quit, Limits limits);
+                 const std::atomic<bool>& quit, Limits limits,
+                 std::shared_ptr<CacheSightings> sightings = std::make_shared<CacheSightings>());
 
   // The scanners' answer about the entry the worker is at, if one is there
   // and was about a file of that name; answers about entries before it are

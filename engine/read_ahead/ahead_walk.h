@@ -9,7 +9,8 @@
 //   each visited entry numbered as the worker counts them, so that the
 //   helper can tell how far ahead of the worker it is;
 // - HelpersAhead: the worker's side of such a machine, and how its threads
-//   are started.
+//   are started;
+// - CacheSightings: what the helpers have seen of the page cache.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -87,6 +88,20 @@ class AheadOfWorker : public ReadAheadStop {
   std::atomic<std::uint64_t> workerFolders_{0};
   std::atomic<std::uint64_t> wakeAtEntry_{kNever};
   std::atomic<std::uint64_t> wakeAtFolder_{kNever};
+};
+
+// How many files the helpers of a run found in the page cache in a row: the
+// warmers of the read-ahead, whose work a cached tree makes useless, and the
+// look-ahead's scanners, which read only cached files, add to it; a warmer
+// that finds a file on the disk starts it again.
+class CacheSightings {
+ public:
+  void Cached() { inARow_.fetch_add(1, std::memory_order_relaxed); }
+  void NotCached() { inARow_.store(0, std::memory_order_relaxed); }
+  int InARow() const { return inARow_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int> inARow_{0};
 };
 
 // A visited entry, as the helper's walk comes to it: in the open folder

@@ -51,13 +51,19 @@ struct WarmJob {
 class FileReadAhead::Shared final : public AheadOfWorker {
  public:
   Shared(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer, const std::atomic<bool>& stop,
-         const std::atomic<bool>& quit, ReadAheadLimits limits)
-      : AheadOfWorker(stop, quit), plan(plan), warmer(std::move(warmer)), limits(limits) {}
+         const std::atomic<bool>& quit, ReadAheadLimits limits,
+         std::shared_ptr<CacheSightings> sightings)
+      : AheadOfWorker(stop, quit),
+        plan(plan),
+        warmer(std::move(warmer)),
+        limits(limits),
+        sightings(std::move(sightings)) {}
 
   // Fixed at the start; read by every thread.
   const WalkPlan plan;
   const std::shared_ptr<FileWarmer> warmer;
   const ReadAheadLimits limits;
+  const std::shared_ptr<CacheSightings> sightings;
 
   // --- The queue: the walker adds, the warmers take. ---
 
@@ -115,9 +121,9 @@ class FileReadAhead::Shared final : public AheadOfWorker {
   void JobDone(std::uint64_t entry, const WarmOutcome& outcome) {
     if (outcome.Opened) {
       if (outcome.Cached) {
-        cachedInARow_.fetch_add(1);
+        sightings->Cached();
       } else {
-        cachedInARow_.store(0);
+        sightings->NotCached();
       }
     }
     std::lock_guard lock(mutex_);
@@ -128,7 +134,7 @@ class FileReadAhead::Shared final : public AheadOfWorker {
     if (outcome.Asked == 0) asked_.erase(held);
   }
   // Files the warmers found in the cache, in a row.
-  int CachedInARow() const { return cachedInARow_.load(); }
+  int CachedInARow() const { return sightings->InARow(); }
 
   using ReadAheadStop::End;
   using ReadAheadStop::GoOn;
@@ -147,8 +153,6 @@ class FileReadAhead::Shared final : public AheadOfWorker {
       asked_.erase(asked_.begin());
     }
   }
-
-  std::atomic<int> cachedInARow_{0};  // written by the warmers
 
   std::condition_variable warmerWakes_;  // guarded by mutex_: a job queued, the walk's end, a stop
   bool walkDone_ = false;                // guarded by mutex_
@@ -230,8 +234,9 @@ bool Walker::Queue(int folder, std::uint64_t folderNumber, const TSearchRec& ent
 
 FileReadAhead::FileReadAhead(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer,
                              const std::atomic<bool>& stop, const std::atomic<bool>& quit,
-                             ReadAheadLimits limits) {
-  const auto shared = std::make_shared<Shared>(plan, std::move(warmer), stop, quit, limits);
+                             ReadAheadLimits limits, std::shared_ptr<CacheSightings> sightings) {
+  const auto shared =
+      std::make_shared<Shared>(plan, std::move(warmer), stop, quit, limits, std::move(sightings));
   Start<Shared>(shared, shared->limits.Warmers, RunWarmer, [](Shared& s) {
     Walker(s).Run();
     s.WalkDone();

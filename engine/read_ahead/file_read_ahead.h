@@ -40,9 +40,12 @@ class FileReadAhead : public HelpersAhead {
   // Starts the helpers. stop and quit are the worker's requests; they are
   // read only until Stop() returns. Throws std::system_error when no thread
   // can be started.
+  // sightings: shared with whatever else sees the cache (the look-ahead),
+  // so that the helpers end the sooner on a cached tree.
   FileReadAhead(const WalkPlan& plan, std::shared_ptr<FileWarmer> warmer,
                 const std::atomic<bool>& stop, const std::atomic<bool>& quit,
-                ReadAheadLimits limits = {});
+                ReadAheadLimits limits = {},
+                std::shared_ptr<CacheSightings> sightings = std::make_shared<CacheSightings>());
 
   // What the helpers share with the worker's side (file_read_ahead.cpp).
   class Shared;
