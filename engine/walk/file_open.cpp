@@ -12,12 +12,15 @@
 namespace quarrix {
 namespace {
 
-// The process's descriptor folder, opened once: reopening "N" in it costs a
-// lookup of one name instead of a walk along "/proc/self/fd/N". -1 where
-// /proc is not mounted.
+// The calling thread's descriptor folder, opened once per thread: reopening
+// "N" in it costs a lookup of one name instead of a walk along
+// "/proc/self/fd/N", and threads that open files side by side (the worker
+// and the look-ahead's scanners) each look up names of their own, instead
+// of contending for the same ones. -1 where /proc is not mounted.
 int DescriptorFolder() {
-  static const int folder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return folder;
+  thread_local const UniqueFd folder(
+      ::open("/proc/thread-self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return folder.Get();
 }
 
 // Opens for reading the file whose O_PATH descriptor is `path`.
