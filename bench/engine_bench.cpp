@@ -11,6 +11,9 @@
 // there burns the very time its other side needs. Beside each wall time
 // stands the process's CPU time.
 //
+// A text search's rows also have ripgrep on all its threads, as the engine
+// runs its look-ahead scanners on every CPU but its worker's.
+//
 //   engine_bench [--runs N] [--no-peers] FOLDER...
 #include <algorithm>
 #include <cstdio>
@@ -172,8 +175,10 @@ int main(int argc, char** argv) {
       std::vector<Peer> searchers;
       if (peers)
         searchers.push_back({"grep", "grep -r -n -i -F -C4 -e " + Quote(text) + " " + dir});
-      if (peers && haveRipgrep)
-        searchers.push_back({"rg", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
+      if (peers && haveRipgrep) {
+        searchers.push_back({"rg", "rg -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
+        searchers.push_back({"rg -j1", "rg -j1 -uuu -n -i -F -C4 -e " + Quote(text) + " " + dir});
+      }
       Compare("search \"" + std::string(text) + "\" in " + folder, search, searchers, runs);
     }
 
