@@ -2,6 +2,8 @@
 #include "engine/look_ahead/match_look_ahead.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <condition_variable>
 #include <deque>
@@ -153,7 +155,17 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
 
 namespace {
 
+// The look-ahead only uses CPU time nobody else wants: the worker, the
+// window's thread it hands its lines to, and whatever else runs on the
+// machine come first. A search that prints much keeps both of its own
+// threads busy, and a scanner beside them would only slow them down.
+void YieldToEveryoneElse() {
+  sched_param none{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+}
+
 void RunScanner(MatchLookAhead::Shared& s) {
+  YieldToEveryoneElse();
   std::optional<TextSearch> search;
   try {
     search.emplace(s.searchText, s.matching);
@@ -225,6 +237,7 @@ MatchLookAhead::MatchLookAhead(const WalkPlan& plan, std::string searchText,
     : shared_(std::make_shared<Shared>(plan, std::move(searchText), matching, std::move(scanner),
                                        stop, quit, limits, std::move(sightings))) {
   Start<Shared>(shared_, shared_->limits.Scanners, RunScanner, [](Shared& s) {
+    YieldToEveryoneElse();
     Walker(s).Run();
     s.WalkDone();
   });
