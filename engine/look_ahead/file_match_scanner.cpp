@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/look_ahead/file_match_scanner.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "engine/text/text_stream.h"
@@ -28,26 +29,26 @@ std::chrono::nanoseconds SinceEpoch(const timespec& time) {
 
 }  // namespace
 
-std::optional<ScanAnswer> FileMatchScanner::Scan(const WalkPlan& plan, TextSearch& search,
-                                                 int folder, const char* name,
-                                                 const std::function<bool()>& abandoned) {
+FileMatchScanner::Result FileMatchScanner::Scan(const WalkPlan& plan, TextSearch& search,
+                                                int folder, const char* name,
+                                                const std::function<bool()>& abandoned) {
   FileByteSource file;
   if (!file.Open(folder, name, LinkRule::NoFollow) || plan.IsExcludedFile(file.Identity())) {
-    return std::nullopt;
+    return {};
   }
   const ScanAnswer before = ScanAnswer::Of(file.Status(), false);
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  if (SinceEpoch(now) - SinceEpoch(before.Changed) < settled_) return std::nullopt;
+  if (SinceEpoch(now) - SinceEpoch(before.Changed) < settled_) return {};
 
   file.ReadOnlyWhatIsCached();
   const TextSearchOutcome outcome = SearchToFirstMatch(search, file, abandoned);
   if (outcome != TextSearchOutcome::MatchFound && outcome != TextSearchOutcome::Searched) {
-    return std::nullopt;
+    return {std::nullopt, outcome == TextSearchOutcome::ReadFailed && search.ReadError() == EAGAIN};
   }
   struct stat after {};
-  if (::fstat(file.Fd(), &after) != 0 || !before.StillDescribes(after)) return std::nullopt;
-  return ScanAnswer::Of(after, outcome == TextSearchOutcome::MatchFound);
+  if (::fstat(file.Fd(), &after) != 0 || !before.StillDescribes(after)) return {};
+  return {ScanAnswer::Of(after, outcome == TextSearchOutcome::MatchFound)};
 }
 
 TextSearchOutcome SearchToFirstMatch(TextSearch& search, ByteSource& source,

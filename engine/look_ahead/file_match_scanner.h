@@ -35,11 +35,16 @@ class FileMatchScanner {
   explicit FileMatchScanner(std::chrono::nanoseconds settled = kSettled) : settled_(settled) {}
   virtual ~FileMatchScanner() = default;
 
+  struct Result {
+    std::optional<ScanAnswer> Answer;
+    bool WouldWait = false;  // no answer: the file is not in the page cache
+  };
+
   // The file `name` of the open folder `folder`, searched with `search` (the
   // calling thread's own). abandoned is asked between blocks: true ends the
   // scan without an answer. May be called from any thread.
-  virtual std::optional<ScanAnswer> Scan(const WalkPlan& plan, TextSearch& search, int folder,
-                                         const char* name, const std::function<bool()>& abandoned);
+  virtual Result Scan(const WalkPlan& plan, TextSearch& search, int folder, const char* name,
+                      const std::function<bool()>& abandoned);
 
  private:
   std::chrono::nanoseconds settled_;

@@ -176,12 +176,13 @@ void RunScanner(MatchLookAhead::Shared& s) {
     const std::uint64_t entry = job->entry;
     // A file the worker has come to is read by the worker itself.
     const std::function<bool()> abandoned = [&] { return entry <= s.WorkerEntries() || !s.GoOn(); };
-    const std::optional<ScanAnswer> answer =
+    const FileMatchScanner::Result scanned =
         s.scanner->Scan(s.plan, *search, job->folder->Get(), job->name.c_str(), abandoned);
     job->folder.reset();
-    if (!answer) continue;
-    s.sightings->Cached();
-    s.Answer(entry, std::move(job->name), *answer);
+    if (scanned.WouldWait) s.sightings->NotCached();
+    if (!scanned.Answer) continue;
+    s.sightings->ScannedCached(entry);
+    s.Answer(entry, std::move(job->name), *scanned.Answer);
   }
 }
 

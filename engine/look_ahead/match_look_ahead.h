@@ -55,8 +55,8 @@ class MatchLookAhead : public HelpersAhead {
   };
 
   // Starts the walker and the scanners, each scanner with its own search for
-  // searchText under `matching`; every file answered for was found in the
-  // cache, which sightings are told. stop and quit are the worker's requests;
+  // searchText under `matching`; sightings are told which files were found
+  // in the cache, and which not. stop and quit are the worker's requests;
   // they are read only until Stop() returns. Throws std::system_error when
   // no thread can be started.
   MatchLookAhead(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,

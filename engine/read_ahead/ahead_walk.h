@@ -90,18 +90,31 @@ class AheadOfWorker : public ReadAheadStop {
   std::atomic<std::uint64_t> wakeAtFolder_{kNever};
 };
 
-// How many files the helpers of a run found in the page cache in a row: the
-// warmers of the read-ahead, whose work a cached tree makes useless, and the
-// look-ahead's scanners, which read only cached files, add to it; a warmer
-// that finds a file on the disk starts it again.
+// How many files the helpers of a run found in the page cache in a row, so
+// that the read-ahead, whose work a cached tree makes useless, ends. The
+// warmers add what they find. The look-ahead's scanners, which read only
+// cached files, add what they find beyond the files the warmers were asked
+// to read in (which are cached because of them), and start the count again
+// at a file they would have to wait for, as a warmer does.
 class CacheSightings {
  public:
   void Cached() { inARow_.fetch_add(1, std::memory_order_relaxed); }
   void NotCached() { inARow_.store(0, std::memory_order_relaxed); }
   int InARow() const { return inARow_.load(std::memory_order_relaxed); }
 
+  // The read-ahead has asked for the entries up to this one (in the
+  // worker's count).
+  void WarmersReached(std::uint64_t entry) {
+    warmersReached_.store(entry, std::memory_order_relaxed);
+  }
+  // A scanner read the entry without waiting.
+  void ScannedCached(std::uint64_t entry) {
+    if (entry > warmersReached_.load(std::memory_order_relaxed)) Cached();
+  }
+
  private:
   std::atomic<int> inARow_{0};
+  std::atomic<std::uint64_t> warmersReached_{0};
 };
 
 // A visited entry, as the helper's walk comes to it: in the open folder

@@ -227,6 +227,7 @@ bool Walker::Queue(int folder, std::uint64_t folderNumber, const TSearchRec& ent
     if (!copy.IsOpen()) return true;
     folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
   }
+  s_.sightings->WarmersReached(number);
   return s_.Queue(folderForJobs_, entry.Name, number);
 }
 

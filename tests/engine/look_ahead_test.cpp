@@ -48,21 +48,19 @@ class RecordingScanner : public FileMatchScanner {
  public:
   RecordingScanner() : FileMatchScanner(0ns) {}
 
-  std::optional<ScanAnswer> Scan(const WalkPlan& plan, TextSearch& search, int folder,
-                                 const char* name,
-                                 const std::function<bool()>& abandoned) override {
+  Result Scan(const WalkPlan& plan, TextSearch& search, int folder, const char* name,
+              const std::function<bool()>& abandoned) override {
     {
       std::unique_lock lock(mutex_);
       scanning_.insert(name);
       changed_.notify_all();
       changed_.wait(lock, [&] { return held_ != name; });
     }
-    std::optional<ScanAnswer> answer =
-        FileMatchScanner::Scan(plan, search, folder, name, abandoned);
+    Result scanned = FileMatchScanner::Scan(plan, search, folder, name, abandoned);
     std::lock_guard lock(mutex_);
-    if (answer) answers_[name] = *answer;
+    if (scanned.Answer) answers_[name] = *scanned.Answer;
     changed_.notify_all();
-    return answer;
+    return scanned;
   }
 
   void Hold(const std::string& name) {
@@ -70,15 +68,21 @@ class RecordingScanner : public FileMatchScanner {
     held_ = name;
     changed_.notify_all();
   }
-  // Waits until `name` was answered (or, held, is being scanned); false
-  // after five seconds.
+  // Wait until `name` was answered, any file was answered "no match", or
+  // `name` is being scanned; false after half a minute. Scanners run in the
+  // idle scheduling class: on a machine busy with other tests they may wait
+  // long for a CPU.
   bool WaitForAnswer(const std::string& name) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return answers_.count(name) != 0; });
+    return WaitFor([&] { return answers_.count(name) != 0; });
+  }
+  bool WaitForAnswerWithoutMatch() {
+    return WaitFor([&] {
+      return std::any_of(answers_.begin(), answers_.end(),
+                         [](const auto& answered) { return !answered.second.HoldsMatch; });
+    });
   }
   bool WaitForScanOf(const std::string& name) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return scanning_.count(name) != 0; });
+    return WaitFor([&] { return scanning_.count(name) != 0; });
   }
   std::map<std::string, ScanAnswer> Answers() {
     std::lock_guard lock(mutex_);
@@ -86,6 +90,11 @@ class RecordingScanner : public FileMatchScanner {
   }
 
  private:
+  bool WaitFor(const std::function<bool()>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, done);
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string held_;
@@ -209,7 +218,10 @@ TEST(MatchLookAhead, TheSameLinesWithNoScannerOneOrFour) {
   for (const std::size_t scanners : {1, 4}) {
     SCOPED_TRACE(scanners);
     auto scanner = std::make_shared<RecordingScanner>();
-    EXPECT_EQ(RunWith(scanners, criteria, scanner), expected);
+    // The worker waits at its first line until a scanner has answered.
+    EXPECT_EQ(RunWith(scanners, criteria, scanner,
+                      [&] { ASSERT_TRUE(scanner->WaitForAnswerWithoutMatch()); }),
+              expected);
     std::size_t withoutMatch = 0;
     for (const auto& [name, answer] : scanner->Answers()) withoutMatch += !answer.HoldsMatch;
     EXPECT_GT(withoutMatch, 0u);
@@ -236,24 +248,24 @@ TEST(FileMatchScanner, AnswersOnlyForRegularFilesItMayTrust) {
   FifoWriter writer(tree.Path("t/pipe.txt"), "data");
 
   FileMatchScanner scanner(0ns);
-  const auto hit = scanner.Scan(plan, search, folder.Get(), "hit.txt", goOn);
+  const auto hit = scanner.Scan(plan, search, folder.Get(), "hit.txt", goOn).Answer;
   ASSERT_TRUE(hit);
   EXPECT_TRUE(hit->HoldsMatch);
-  const auto miss = scanner.Scan(plan, search, folder.Get(), "miss.txt", goOn);
+  const auto miss = scanner.Scan(plan, search, folder.Get(), "miss.txt", goOn).Answer;
   ASSERT_TRUE(miss);
   EXPECT_FALSE(miss->HoldsMatch);
   struct stat now {};
   ASSERT_EQ(::stat(tree.Path("t/miss.txt").c_str(), &now), 0);
   EXPECT_TRUE(miss->StillDescribes(now));
   for (const char* name : {"link.txt", "pipe.txt", "self.txt", "gone.txt"}) {
-    EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), name, goOn)) << name;
+    EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), name, goOn).Answer) << name;
   }
   EXPECT_TRUE(writer.StillWaits());
 
   // A scan abandoned (the worker came to the file) answers nothing.
-  EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), "miss.txt", [] { return true; }));
+  EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), "miss.txt", [] { return true; }).Answer);
   // A file changed within the settling time is left to the worker.
-  EXPECT_FALSE(FileMatchScanner(1h).Scan(plan, search, folder.Get(), "miss.txt", goOn));
+  EXPECT_FALSE(FileMatchScanner(1h).Scan(plan, search, folder.Get(), "miss.txt", goOn).Answer);
 }
 
 // A file that is not in the page cache is left to the worker: a scanner
@@ -271,12 +283,14 @@ TEST(FileMatchScanner, LeavesAFileNotInTheCacheToTheWorker) {
   const WalkPlan plan(tree.Path("t/"), "*.txt", false, true);
   UniqueFd folder(::open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY));
   TextSearch search("needle");
-  const auto answer =
+  const FileMatchScanner::Result scanned =
       FileMatchScanner(0ns).Scan(plan, search, folder.Get(), "big.txt", [] { return false; });
   // A file system that keeps its files in memory has no disk to wait for.
   struct statfs where {};
   ASSERT_EQ(::statfs(path.c_str(), &where), 0);
-  EXPECT_EQ(answer.has_value(), where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC);
+  const bool inMemory = where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC;
+  EXPECT_EQ(scanned.Answer.has_value(), inMemory);
+  EXPECT_EQ(scanned.WouldWait, !inMemory);
 }
 
 // Nothing waits for a scanner held in a call (a hung file system): the
