@@ -112,8 +112,8 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
   // might hang (WalkPlan::ReadsAheadOn).
   if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
   // No thread to spare: the search goes on without the helper, as fast as
-  // before. The read-ahead ends on a cached tree the sooner for the files
-  // the scanners find cached.
+  // before. The look-ahead reads ahead only while the read-ahead finds the
+  // files cached, and helps it end the sooner on a cached tree.
   const auto sightings = std::make_shared<CacheSightings>();
   try {
     // No warmer: no read-ahead.
@@ -130,9 +130,9 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
     limits.Scanners = LookAheadScanners;
     if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0 &&
         LeavesDescriptorsToSpare(limits.MaxDescriptors())) {
-      matchesAhead_ =
-          std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
-                                           StopRequested, QuitRequested, limits, sightings);
+      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
+                                                       StopRequested, QuitRequested, limits,
+                                                       filesAhead_ ? sightings : nullptr);
     }
   } catch (const std::system_error&) {
   }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -86,6 +87,22 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
     scannerWakes_.notify_all();
   }
 
+  // Waits while the read-ahead finds the files on the disk; false on a stop.
+  // Looked at again every so often: what it waits for is no event of its
+  // own.
+  bool WaitWhileTreeLooksCold() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return false;
+      if (TreeLooksCached()) return true;
+      walkerWakes_.wait_for(lock, kLookAgainAfter);
+    }
+  }
+  bool TreeLooksCached() const { return !sightings || sightings->LookCached(); }
+  void ScannedCached(std::uint64_t entry) {
+    if (sightings) sightings->ScannedCached(entry);
+  }
+
   // --- The scanners. ---
 
   // The job furthest ahead, waiting for one; none when the scanners are to
@@ -129,6 +146,8 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   using ReadAheadStop::GoOn;
 
  private:
+  static constexpr auto kLookAgainAfter = std::chrono::milliseconds(20);
+
   void DropWorkLocked() override {
     jobs_.clear();
     answers_.clear();
@@ -176,12 +195,12 @@ void RunScanner(MatchLookAhead::Shared& s) {
     const std::uint64_t entry = job->entry;
     // A file the worker has come to is read by the worker itself.
     const std::function<bool()> abandoned = [&] { return entry <= s.WorkerEntries() || !s.GoOn(); };
+    if (!s.TreeLooksCached()) continue;
     const FileMatchScanner::Result scanned =
         s.scanner->Scan(s.plan, *search, job->folder->Get(), job->name.c_str(), abandoned);
     job->folder.reset();
-    if (scanned.WouldWait) s.sightings->NotCached();
     if (!scanned.Answer) continue;
-    s.sightings->ScannedCached(entry);
+    s.ScannedCached(entry);
     s.Answer(entry, std::move(job->name), *scanned.Answer);
   }
 }
@@ -193,7 +212,7 @@ class Walker {
   explicit Walker(MatchLookAhead::Shared& shared) : s_(shared), limits_(shared.limits) {}
   void Run() {
     WalkAhead(
-        s_, s_.plan, limits_.Folders, [] { return true; },
+        s_, s_.plan, limits_.Folders, [&] { return s_.WaitWhileTreeLooksCold(); },
         [&](int folder, std::uint64_t folderNumber, const TSearchRec& entry, std::uint64_t number) {
           return Offer(folder, folderNumber, entry, number);
         });

@@ -55,14 +55,15 @@ class MatchLookAhead : public HelpersAhead {
   };
 
   // Starts the walker and the scanners, each scanner with its own search for
-  // searchText under `matching`; sightings are told which files were found
-  // in the cache, and which not. stop and quit are the worker's requests;
+  // searchText under `matching`. sightings: the read-ahead's, when one runs;
+  // the look-ahead tells it which files it found in the cache, and reads
+  // ahead only while the files look cached. stop and quit are the worker's requests;
   // they are read only until Stop() returns. Throws std::system_error when
   // no thread can be started.
   MatchLookAhead(const WalkPlan& plan, std::string searchText, const MatchOptions& matching,
                  std::shared_ptr<FileMatchScanner> scanner, const std::atomic<bool>& stop,
                  const std::atomic<bool>& quit, Limits limits,
-                 std::shared_ptr<CacheSightings> sightings = std::make_shared<CacheSightings>());
+                 std::shared_ptr<CacheSightings> sightings = nullptr);
 
   // The scanners' answer about the entry the worker is at, if one is there
   // and was about a file of that name; answers about entries before it are

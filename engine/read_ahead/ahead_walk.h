@@ -92,15 +92,21 @@ class AheadOfWorker : public ReadAheadStop {
 
 // How many files the helpers of a run found in the page cache in a row, so
 // that the read-ahead, whose work a cached tree makes useless, ends. The
-// warmers add what they find. The look-ahead's scanners, which read only
-// cached files, add what they find beyond the files the warmers were asked
-// to read in (which are cached because of them), and start the count again
-// at a file they would have to wait for, as a warmer does.
+// warmers add what they find, and start the count again at a file on the
+// disk. The look-ahead's scanners, which read only cached files, add what
+// they find beyond the files the warmers were asked to read in (which are
+// cached because of them); a file they would wait for may be one only
+// partly cached, and says nothing of the tree.
 class CacheSightings {
  public:
   void Cached() { inARow_.fetch_add(1, std::memory_order_relaxed); }
   void NotCached() { inARow_.store(0, std::memory_order_relaxed); }
   int InARow() const { return inARow_.load(std::memory_order_relaxed); }
+  // Whether the files of late were all found cached: the look-ahead only
+  // reads ahead then, since on a cold tree its opens and folder reads far
+  // ahead would make the disk seek away from what the warmers ask for.
+  bool LookCached() const { return InARow() >= kLookCached; }
+  static constexpr int kLookCached = 64;
 
   // The read-ahead has asked for the entries up to this one (in the
   // worker's count).

@@ -115,6 +115,10 @@ std::vector<std::string> RunWith(std::size_t scanners, const SearchCriteria& cri
                                  const std::function<void()>& atFirstLine = {}) {
   RecordedWorker run;
   run.Worker.LookAheadScanners = scanners;
+  // Without the read-ahead the look-ahead starts at once; with it, only
+  // once the read-ahead has found many files cached, which a small tree
+  // never has.
+  run.Worker.Warmer = nullptr;
   if (scanner) run.Worker.MatchScanner = scanner;
   bool first = true;
   run.Port.OnLine = [&](const testing::RecordedLine&) {
