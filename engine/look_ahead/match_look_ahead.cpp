@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/look_ahead/match_look_ahead.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -222,29 +221,17 @@ class Walker {
   // False on a stop.
   bool Offer(int folder, std::uint64_t folderNumber, const TSearchRec& entry,
              std::uint64_t number) {
-    if (folderNumber != folderNumber_) {
-      folderNumber_ = folderNumber;
-      folderForJobs_.reset();
-    }
+    folderForJobs_.Visit(folderNumber);
     if (!s_.plan.Opens(folder, entry) || number <= s_.WorkerEntries() + 1) return true;
-    if (number > s_.WorkerEntries() + limits_.Entries &&
-        !s_.WaitForWorkerEntries(number - limits_.Entries / 2)) {
-      return false;
-    }
-    if (!s_.WaitForRoom()) return false;
-    if (!folderForJobs_) {
-      UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-      if (!copy.IsOpen()) return true;
-      folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
-    }
-    return s_.Offer({folderForJobs_, entry.Name, number});
+    if (!s_.WaitUntilEntryWithin(number, limits_.Entries) || !s_.WaitForRoom()) return false;
+    std::shared_ptr<const UniqueFd> copy = folderForJobs_.Copy(folder);
+    if (!copy) return true;
+    return s_.Offer({std::move(copy), entry.Name, number});
   }
 
   MatchLookAhead::Shared& s_;
   const MatchLookAhead::Limits limits_;
-  std::uint64_t folderNumber_ = 0;
-  // The folder being read, for the jobs in it, opened again on the first.
-  std::shared_ptr<const UniqueFd> folderForJobs_;
+  FolderForJobs folderForJobs_;
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/read_ahead/ahead_walk.h"
 
+#include <fcntl.h>
+
+#include <utility>
+
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
@@ -68,6 +72,15 @@ class AheadWalker {
 void WalkAhead(AheadOfWorker& progress, const WalkPlan& plan, std::uint64_t foldersAhead,
                const std::function<bool()>& goesOn, const AheadVisit& visit) {
   AheadWalker(progress, plan, foldersAhead, goesOn, visit).Run();
+}
+
+std::shared_ptr<const UniqueFd> FolderForJobs::Copy(int folder) {
+  if (!copy_) {
+    UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!copy.IsOpen()) return nullptr;
+    copy_ = std::make_shared<const UniqueFd>(std::move(copy));
+  }
+  return copy_;
 }
 
 }  // namespace quarrix

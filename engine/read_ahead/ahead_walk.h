@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/read_ahead/read_ahead_stop.h"
+#include "engine/unique_fd.h"
 #include "engine/walk/search_rec.h"
 #include "engine/walk/walk_plan.h"
 
@@ -47,6 +48,11 @@ class AheadOfWorker : public ReadAheadStop {
   }
   bool WaitForWorkerEntries(std::uint64_t target) {
     return WaitForWorker(workerEntries_, wakeAtEntry_, target);
+  }
+  // Waits, when entry `number` is more than `bound` entries ahead of the
+  // worker, until the worker is half that bound from it; false on a stop.
+  bool WaitUntilEntryWithin(std::uint64_t number, std::uint64_t bound) {
+    return number <= WorkerEntries() + bound || WaitForWorkerEntries(number - bound / 2);
   }
 
  protected:
@@ -121,6 +127,27 @@ class CacheSightings {
  private:
   std::atomic<int> inARow_{0};
   std::atomic<std::uint64_t> warmersReached_{0};
+};
+
+// The folder a helper's walk is reading, opened again for the jobs it hands
+// on from it: the copy is shared by those jobs and closes with the last of
+// them, whatever the walk has moved on to. Opened on the folder's first job.
+class FolderForJobs {
+ public:
+  // The walk has come to its folderNumber-th folder: a copy of an earlier
+  // one is let go.
+  void Visit(std::uint64_t folderNumber) {
+    if (folderNumber == folderNumber_) return;
+    folderNumber_ = folderNumber;
+    copy_.reset();
+  }
+  // The copy of the open folder `folder` (the one visited last); null when
+  // no descriptor is left.
+  std::shared_ptr<const UniqueFd> Copy(int folder);
+
+ private:
+  std::uint64_t folderNumber_ = 0;
+  std::shared_ptr<const UniqueFd> copy_;
 };
 
 // A visited entry, as the helper's walk comes to it: in the open folder

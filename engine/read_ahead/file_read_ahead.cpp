@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/read_ahead/file_read_ahead.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -195,40 +193,29 @@ class Walker {
 
   FileReadAhead::Shared& s_;
   const ReadAheadLimits limits_;
-  // The folder being read, for the jobs in it, opened again on the first.
-  std::uint64_t folderNumber_ = 0;
-  std::shared_ptr<const UniqueFd> folderForJobs_;
+  FolderForJobs folderForJobs_;
 };
 
 // Queues the entry for a warmer when it is worth it; false on a stop.
 bool Walker::Queue(int folder, std::uint64_t folderNumber, const TSearchRec& entry,
                    std::uint64_t number) {
-  if (folderNumber != folderNumber_) {
-    folderNumber_ = folderNumber;
-    folderForJobs_.reset();
-  }
+  folderForJobs_.Visit(folderNumber);
   if (!s_.plan.Opens(folder, entry)) return true;
   // The worker is there already, or past it.
   if (number <= s_.WorkerEntries()) return true;
   if (s_.CachedInARow() >= kCachedRun && number % kSampleEvery != 0) return true;
 
-  if (number > s_.WorkerEntries() + limits_.Entries &&
-      !s_.WaitForWorkerEntries(number - limits_.Entries / 2)) {
-    return false;
-  }
+  if (!s_.WaitUntilEntryWithin(number, limits_.Entries)) return false;
   std::uint64_t waitForEntry = 0;
   if (!s_.WaitForRoom(waitForEntry)) return false;
   if (waitForEntry != 0) {
     if (!s_.WaitForWorkerEntries(waitForEntry)) return false;
     return Queue(folder, folderNumber, entry, number);
   }
-  if (!folderForJobs_) {
-    UniqueFd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!copy.IsOpen()) return true;
-    folderForJobs_ = std::make_shared<const UniqueFd>(std::move(copy));
-  }
+  std::shared_ptr<const UniqueFd> copy = folderForJobs_.Copy(folder);
+  if (!copy) return true;
   s_.sightings->WarmersReached(number);
-  return s_.Queue(folderForJobs_, entry.Name, number);
+  return s_.Queue(std::move(copy), entry.Name, number);
 }
 
 }  // namespace
