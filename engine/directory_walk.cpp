@@ -36,7 +36,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Identity().Device);
+  StartReadAhead(walk.Identity());
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -107,10 +107,10 @@ bool LeavesDescriptorsToSpare(std::uint64_t count) {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(dev_t startDevice) {
+void ThreadDir::StartReadAhead(const FileIdentity& startIdentity) {
   // A test's folders may not be the system's; and no helper goes where it
   // might hang (WalkPlan::ReadsAheadOn).
-  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startIdentity.Device)) return;
   // No thread to spare: the search goes on without the helper, as fast as
   // before. The look-ahead reads ahead only while the read-ahead finds the
   // files cached, and helps it end the sooner on a cached tree.
@@ -127,12 +127,12 @@ void ThreadDir::StartReadAhead(dev_t startDevice) {
   }
   try {
     MatchLookAhead::Limits limits;
-    limits.Scanners = LookAheadScanners;
-    if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0 &&
+    limits.Helpers = LookAheadHelpers;
+    if (AheadSearcher && plan_->OpensFiles() && LookAheadHelpers > 0 &&
         LeavesDescriptorsToSpare(limits.MaxDescriptors())) {
-      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
-                                                       StopRequested, QuitRequested, limits,
-                                                       filesAhead_ ? sightings : nullptr);
+      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, startIdentity, SearchText, Matching,
+                                                       AheadSearcher, StopRequested, QuitRequested,
+                                                       limits, filesAhead_ ? sightings : nullptr);
     }
   } catch (const std::system_error&) {
   }
