@@ -62,7 +62,11 @@ struct FolderPlace {
   FileIdentity Identity;
 };
 
-struct Slot {
+// Each on a cache line of its own, as are the counts below: a thread that
+// writes one must not slow down the threads that read its neighbours.
+constexpr std::size_t kCacheLine = 64;
+
+struct alignas(kCacheLine) Slot {
   std::atomic<std::uint32_t> word{Word(0, kFree)};
   // Moved on by the helper at every block it reads: the worker waits while
   // it moves.
@@ -87,7 +91,7 @@ std::uint64_t BytesOf(const FileSearcher::Result& result) {
 }
 
 // A count of wake-ups that sleepers wait on, and how many sleep on it now.
-struct Bell {
+struct alignas(kCacheLine) Bell {
   std::atomic<std::uint32_t> tick{0};
   std::atomic<std::uint32_t> sleepers{0};
 
@@ -342,11 +346,11 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   std::vector<Slot> slots_;
   // Jobs by sequence number: put in by the walker, taken by a helper, and
   // let go of by the worker; each count only grows.
-  std::atomic<std::uint64_t> published_{0};
+  alignas(kCacheLine) std::atomic<std::uint64_t> published_{0};
   std::uint64_t announced_ = 0;  // the walker's: published_ when it last woke helpers
-  std::atomic<std::uint64_t> claimed_{0};
-  std::atomic<std::uint64_t> consumed_{0};
-  std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
+  alignas(kCacheLine) std::atomic<std::uint64_t> claimed_{0};
+  alignas(kCacheLine) std::atomic<std::uint64_t> consumed_{0};
+  alignas(kCacheLine) std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
   std::atomic<bool> walkDone_{false};
   std::atomic<bool> workerWaits_{false};
   std::atomic<bool> over_{false};

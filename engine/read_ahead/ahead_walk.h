@@ -101,7 +101,7 @@ class AheadOfWorker : public ReadAheadStop {
 // How many files the helpers of a run found in the page cache in a row, so
 // that the read-ahead, whose work a cached tree makes useless, ends. The
 // warmers add what they find, and start the count again at a file on the
-// disk. The look-ahead's scanners, which read only cached files, add what
+// disk. The look-ahead's helpers, which read only cached files, add what
 // they find beyond the files the warmers were asked to read in (which are
 // cached because of them); a file they would wait for may be one only
 // partly cached, and says nothing of the tree.
@@ -121,7 +121,7 @@ class CacheSightings {
   void WarmersReached(std::uint64_t entry) {
     warmersReached_.store(entry, std::memory_order_relaxed);
   }
-  // A scanner read the entry without waiting.
+  // A helper read the entry without waiting.
   void ScannedCached(std::uint64_t entry) {
     if (entry > warmersReached_.load(std::memory_order_relaxed)) Cached();
   }
