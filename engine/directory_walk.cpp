@@ -106,9 +106,10 @@ std::uint64_t DescriptorsForHelpers() {
 }  // namespace
 
 void ThreadDir::StartReadAhead(dev_t startDevice) {
-  // A test's folders may not be the system's; and no helper goes where it
-  // might hang (WalkPlan::ReadsAheadOn).
-  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  // A test's folders may not be the system's; no helper goes where it might
+  // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
+  // gets none for its helpers either.
+  if (alone_ || Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
   // No thread or no descriptors to spare: the search goes on without the
   // helper, as fast as before. The look-ahead reads ahead only while the
   // read-ahead finds the files cached, and helps it end the sooner on a
