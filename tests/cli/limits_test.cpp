@@ -3,11 +3,13 @@
 // threads to spare, none at all. A limit may cost time, never a result: each
 // search prints, byte for byte, what it prints without the limit, and ends
 // with the same status.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,9 +121,21 @@ INSTANTIATE_TEST_SUITE_P(Limits, UnderALimit, ::testing::ValuesIn(kLimits),
                            return info.param.Name;
                          });
 
+// The descriptors a program started here begins with: standard input,
+// output and error, and whatever else this process holds without
+// FD_CLOEXEC (a test runner may leave one open).
+int InheritedDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags != -1 && (flags & FD_CLOEXEC) == 0) ++count;
+  }
+  return std::max(count, 3);
+}
+
 // So few descriptors that the pipe which carries Ctrl+C to its watcher
-// cannot be made: the listing of one folder still fits (standard input,
-// output and error, and the folder), and is still made.
+// cannot be made: the listing of one folder still fits (what the program
+// inherits, and the folder), and is still made.
 TEST(UnderALimit, NoPipeForTheInterruptWatch) {
   TempTree tree;
   tree.AddFile("a.txt", "needle\n");
@@ -130,7 +144,7 @@ TEST(UnderALimit, NoPipeForTheInterruptWatch) {
   const ProgramOutcome expected = RunFind(ProgramSetup({tree.Path("*")}));
   ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
   ProgramSetup setup({tree.Path("*")});
-  setup.Wrapper = {"prlimit", "--nofile=4", "--"};
+  setup.Wrapper = {"prlimit", "--nofile=" + std::to_string(InheritedDescriptors() + 1), "--"};
   const ProgramOutcome limited = RunFind(setup);
   EXPECT_EQ(limited.Out, expected.Out);
   EXPECT_EQ(limited.Err, expected.Err);
