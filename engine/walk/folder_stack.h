@@ -26,6 +26,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/file_open.h"
 #include "engine/walk/folder_source.h"
 
 namespace quarrix {
@@ -35,11 +36,10 @@ class FolderStack {
   // Descriptors of stacked folders held at most, besides the one last left.
   static constexpr std::size_t kMaxOpen = 16;
   // Descriptors a walk needs besides its stacked folders: the one last
-  // left, two while a folder is opened or reopened, two while a file is
-  // opened (file_open.h) and the thread's own folder in /proc that the open
-  // goes through, and one the system library may open for a moment (the
-  // mount table, the time zone).
-  static constexpr std::size_t kBesidesStack = 7;
+  // left, two while a folder is opened or reopened, those of a file being
+  // opened (file_open.h), and one the system library may open for a moment
+  // (the mount table, the time zone).
+  static constexpr std::size_t kBesidesStack = 1 + 2 + kDescriptorsPerFileOpen + 1;
 
   explicit FolderStack(FolderSource& source) : source_(source) {}
 
