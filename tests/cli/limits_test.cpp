@@ -53,37 +53,88 @@ class LimitTree {
   TempTree tree_{access("/dev/shm", W_OK) == 0 ? "/dev/shm" : ""};
 };
 
+// The descriptors a program started here begins with: standard input,
+// output and error, and whatever else this process holds without
+// FD_CLOEXEC (a test runner may pass some down).
+int InheritedDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags != -1 && (flags & FD_CLOEXEC) == 0) ++count;
+  }
+  return std::max(count, 3);
+}
+
 struct Limit {
   const char* Name;
-  std::vector<std::string> Wrapper;  // prlimit's arguments, before "--"
-  bool Unprivileged;                 // a process limit binds root not at all
+  // Descriptors the program may open besides those it inherits (the
+  // standard three, in a terminal); 0: no limit.
+  int Descriptors;
+  // Processes and threads of its user; 0: no limit. Such a limit binds
+  // root not at all, so these runs are an unprivileged user's.
+  int Processes;
 };
 
 const Limit kLimits[] = {
-    {"SixteenDescriptors", {"--nofile=16"}, false},
-    {"TwelveDescriptors", {"--nofile=12"}, false},
+    {"SixteenDescriptors", 13, 0},
+    {"TwelveDescriptors", 9, 0},
     // No thread at all: the search runs on the main thread, with no watch
     // for Ctrl+C and no helpers.
-    {"NoThread", {"--nproc=1"}, true},
+    {"NoThread", 0, 1},
     // The worker's thread, and no watch or helper.
-    {"OneThread", {"--nproc=2"}, true},
+    {"OneThread", 0, 2},
     // Some helpers and not others.
-    {"ThreeThreads", {"--nproc=3"}, true},
-    {"FewDescriptorsAndNoThread", {"--nofile=16", "--nproc=1"}, true},
+    {"ThreeThreads", 0, 3},
+    {"FewDescriptorsAndNoThread", 13, 1},
 };
 
 ProgramSetup LimitedSetup(std::vector<std::string> args, const Limit* limit) {
   ProgramSetup setup(std::move(args));
   if (limit == nullptr) return setup;
-  setup.RunAs = limit->Unprivileged ? AsNobody() : std::vector<std::string>{};
-  if (!setup.RunAs.empty()) setup.RunAs.push_back("--");
+#if defined(__SANITIZE_ADDRESS__)
+  // LeakSanitizer's check at the end needs a thread and descriptors of its
+  // own, which is what the limit denies; every other test checks for leaks.
+  setup.Environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+  if (limit->Processes > 0) {
+    setup.RunAs = AsNobody();
+    setup.RunAs.push_back("--");
+  }
   setup.RunAs.push_back("prlimit");
-  setup.RunAs.insert(setup.RunAs.end(), limit->Wrapper.begin(), limit->Wrapper.end());
+  if (limit->Descriptors > 0) {
+    setup.RunAs.push_back("--nofile=" +
+                          std::to_string(InheritedDescriptors() + limit->Descriptors));
+  }
+  if (limit->Processes > 0) setup.RunAs.push_back("--nproc=" + std::to_string(limit->Processes));
   setup.RunAs.push_back("--");
   return setup;
 }
 
 void PrintTo(const Limit& limit, std::ostream* out) { *out << limit.Name; }
+
+// The first line where two outputs part, for a failure that does not print
+// thousands of lines.
+std::string FirstDifference(const std::string& got, const std::string& wanted) {
+  std::size_t line = 1, at = 0;
+  while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) {
+    if (got[at++] == '\n') ++line;
+  }
+  if (at == got.size() && at == wanted.size()) return {};
+  const auto lineOf = [&](const std::string& text) {
+    const std::size_t begin = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = begin == std::string::npos || at == 0 ? 0 : begin + 1;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  return "line " + std::to_string(line) + ": got \"" + lineOf(got) + "\", wanted \"" +
+         lineOf(wanted) + "\"";
+}
+
+void ExpectSameRun(const ProgramOutcome& limited, const ProgramOutcome& expected) {
+  EXPECT_EQ(FirstDifference(limited.Out, expected.Out), "");
+  EXPECT_EQ(limited.Err, expected.Err);
+  EXPECT_EQ(limited.ExitCode, expected.ExitCode);
+  EXPECT_EQ(limited.Signal, 0);
+}
 
 class UnderALimit : public ::testing::TestWithParam<Limit> {};
 
@@ -105,14 +156,10 @@ TEST_P(UnderALimit, EverySearchPrintsWhatItPrintsWithoutIt) {
     SCOPED_TRACE(shown);
     // Measured as the same user, whose permissions are the same.
     ProgramSetup free = LimitedSetup(args, nullptr);
-    if (limit.Unprivileged) free.RunAs = AsNobody();
+    if (limit.Processes > 0) free.RunAs = AsNobody();
     const ProgramOutcome expected = RunFind(free);
     ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
-    const ProgramOutcome limited = RunFind(LimitedSetup(args, &limit));
-    EXPECT_EQ(limited.Out, expected.Out);
-    EXPECT_EQ(limited.Err, expected.Err);
-    EXPECT_EQ(limited.ExitCode, expected.ExitCode);
-    EXPECT_EQ(limited.Signal, 0);
+    ExpectSameRun(RunFind(LimitedSetup(args, &limit)), expected);
   }
 }
 
@@ -121,22 +168,15 @@ INSTANTIATE_TEST_SUITE_P(Limits, UnderALimit, ::testing::ValuesIn(kLimits),
                            return info.param.Name;
                          });
 
-// The descriptors a program started here begins with: standard input,
-// output and error, and whatever else this process holds without
-// FD_CLOEXEC (a test runner may leave one open).
-int InheritedDescriptors() {
-  int count = 0;
-  for (int fd = 0; fd < 1024; ++fd) {
-    const int flags = fcntl(fd, F_GETFD);
-    if (flags != -1 && (flags & FD_CLOEXEC) == 0) ++count;
-  }
-  return std::max(count, 3);
-}
-
 // So few descriptors that the pipe which carries Ctrl+C to its watcher
 // cannot be made: the listing of one folder still fits (what the program
 // inherits, and the folder), and is still made.
 TEST(UnderALimit, NoPipeForTheInterruptWatch) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' build checks the type of each new thread's state, and
+  // that check reads memory through a pipe of its own.
+  GTEST_SKIP() << "UndefinedBehaviorSanitizer needs a pipe where this leaves none";
+#endif
   TempTree tree;
   tree.AddFile("a.txt", "needle\n");
   tree.AddFile("b.txt", "nothing\n");
@@ -145,11 +185,7 @@ TEST(UnderALimit, NoPipeForTheInterruptWatch) {
   ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
   ProgramSetup setup({tree.Path("*")});
   setup.Wrapper = {"prlimit", "--nofile=" + std::to_string(InheritedDescriptors() + 1), "--"};
-  const ProgramOutcome limited = RunFind(setup);
-  EXPECT_EQ(limited.Out, expected.Out);
-  EXPECT_EQ(limited.Err, expected.Err);
-  EXPECT_EQ(limited.ExitCode, expected.ExitCode);
-  EXPECT_EQ(limited.Signal, 0);
+  ExpectSameRun(RunFind(setup), expected);
 }
 
 }  // namespace
