@@ -35,6 +35,7 @@
 #include "engine/look_ahead/scan_answer.h"
 #include "engine/read_ahead/ahead_walk.h"
 #include "engine/search_criteria.h"
+#include "engine/walk/file_open.h"
 #include "engine/walk/folder_stack.h"
 #include "engine/walk/walk_plan.h"
 
@@ -50,8 +51,10 @@ class MatchLookAhead : public HelpersAhead {
 
     // Descriptors the look-ahead holds at most: its walk's folders, the
     // folders of the files offered (those ahead of the worker, and the one
-    // being read), and a file per scanner.
-    std::uint64_t MaxDescriptors() const { return FolderStack::kMaxOpen + Folders + 1 + Scanners; }
+    // being read), and what each scanner holds while it opens a file.
+    std::uint64_t MaxDescriptors() const {
+      return FolderStack::kMaxOpen + Folders + 1 + kDescriptorsPerFileOpen * Scanners;
+    }
   };
 
   // Starts the walker and the scanners, each scanner with its own search for
