@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <utility>
 
 #include "cli/signal_exit.h"
 
@@ -15,15 +16,19 @@ namespace quarrix {
 namespace {
 
 std::atomic<int> interruptCount{0};
+std::atomic<std::atomic<bool>*> stopFlag{nullptr};
 // The pipe from the handler to the watcher: [0] read, [1] write.
 int wakePipe[2] = {-1, -1};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void*>::is_always_lock_free,
+              "the handler needs a lock-free stop flag");
 
 extern "C" void CountInterrupt(int) {
   // The first Ctrl+C asks for a stop, which takes until the file being read
   // is done; a second one means the user will not wait for that.
   if (interruptCount.fetch_add(1) >= 1) EndBySignal(SIGINT);
+  if (std::atomic<bool>* stop = stopFlag.load()) stop->store(true);
   const int savedErrno = errno;
   const char byte = 'i';
   // The write end does not block: a full pipe already holds a wake.
@@ -46,13 +51,17 @@ bool InterruptIgnored() {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick)
+InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick,
+                               std::atomic<bool>* stop)
     : wake_(std::move(wake)), tick_(tick) {
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category(), "pipe");
-  }
   interruptCount.store(0);
-  watcher_ = std::thread([this] { Watch(); });
+  stopFlag.store(stop);
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    try {
+      watcher_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+    }
+  }
   // A shell starts a background job with SIGINT ignored, so that Ctrl+C
   // meant for the foreground leaves it alone; so does this program.
   ignored_ = InterruptIgnored();
@@ -61,13 +70,18 @@ InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::millisec
 
 InterruptWatch::~InterruptWatch() {
   if (!ignored_) SetInterruptAction(SIG_DFL);
+  stopFlag.store(nullptr);
   stopping_.store(true);
-  const char byte = 's';
-  [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
-  watcher_.join();
-  ::close(wakePipe[0]);
-  ::close(wakePipe[1]);
-  wakePipe[0] = wakePipe[1] = -1;
+  if (watcher_.joinable()) {
+    const char byte = 's';
+    [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+    watcher_.join();
+  }
+  // A write end closed, or never opened, is -1: the handler's write then
+  // fails harmlessly.
+  for (int& end : wakePipe) {
+    if (end >= 0) ::close(std::exchange(end, -1));
+  }
 }
 
 int InterruptWatch::Count() const { return interruptCount.load(); }

@@ -6,8 +6,11 @@
 // the wake function, which lets the main thread act on the count. The same
 // thread can also wake it at a steady tick (for the progress line).
 //
-// The first Ctrl+C is only counted; the second ends the process at once, by
-// SIGINT (EndBySignal), whatever the threads are doing.
+// The first Ctrl+C is only counted, and raises the stop flag given, if any;
+// the second ends the process at once, by SIGINT (EndBySignal), whatever the
+// threads are doing. Without a pipe or a thread for the watcher (a limit on
+// the process's descriptors or processes) there are no wakes and no tick,
+// and the stop flag alone carries the interrupt.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,8 +21,10 @@ namespace quarrix {
 class InterruptWatch {
  public:
   // One per process: it owns the SIGINT disposition while it lives, unless
-  // SIGINT was ignored when it began. tick: zero for no tick.
-  InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick);
+  // SIGINT was ignored when it began. tick: zero for no tick. stop, when
+  // given, must outlive the watch.
+  InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick,
+                 std::atomic<bool>* stop = nullptr);
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
   // Stops the watcher; SIGINT is back to its default.

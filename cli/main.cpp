@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarrix-find: one search of the Quarrix engine, printed on a terminal.
 // The main thread plays the search window's thread: it starts the worker,
-// waits for the run's end, and turns Ctrl+C into the window's Esc.
+// waits for the run's end, and turns Ctrl+C into the window's Esc. When the
+// process may start no thread, the search runs on the main thread itself
+// (ThreadDir's "Alone"), and prints the same.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,8 +172,15 @@ int Search(const CommandLine& commandLine) {
   // quiet run's first result poke; so no notifier is needed.
   worker.Hand().SetInline(true);
   const auto tick = progress ? ProgressLine::kRedrawInterval : std::chrono::milliseconds(0);
-  InterruptWatch interrupts([&worker] { worker.Hand().Poke(); }, tick);
-  if (commandLine.Quiet) port.OnFirstResult([&worker] { worker.Hand().Poke(); });
+  InterruptWatch interrupts([&worker] { worker.Hand().Poke(); }, tick, &worker.StopRequested);
+  if (commandLine.Quiet) {
+    port.OnFirstResult([&worker] {
+      // A worker without a thread runs on this one, which cannot close it
+      // until the search returns: it stops itself at once instead.
+      if (worker.RunsAlone()) worker.RequestStopNow();
+      worker.Hand().Poke();
+    });
+  }
 
   worker.StartSearch(commandLine.Criteria);
   bool closing = false;

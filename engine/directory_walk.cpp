@@ -2,13 +2,12 @@
 // The worker's walk: the run's plan (walk_plan.h) followed in walk order
 // (walk.h), each folder listed as it is come to. A stop request is noticed
 // on entry to each folder only.
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <system_error>
 
+#include "engine/descriptor_budget.h"
 #include "engine/exception.h"
 #include "engine/look_ahead/match_look_ahead.h"
 #include "engine/path_parts.h"
@@ -93,35 +92,45 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
 
 namespace {
 
-// Whether the process may open `count` descriptors more than the worker and
-// the read-ahead hold at most, with room to spare for the front end: under
-// a tight limit the worker's own opens come first.
-bool LeavesDescriptorsToSpare(std::uint64_t count) {
+// The descriptors the helpers ahead of the worker may hold between them:
+// what the process may still open, less what the worker's walk holds at
+// most and room to spare for the front end. Under a tight limit the worker's
+// own opens come first, and the helpers do not start.
+std::uint64_t DescriptorsForHelpers() {
   constexpr std::uint64_t kFrontEnd = 64;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  const std::uint64_t needed =
-      FolderStack::kMaxOpen + 2 + ReadAheadLimits{}.MaxDescriptors() + count + kFrontEnd;
-  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed;
+  constexpr std::uint64_t kKept = FolderStack::kMaxOpen + FolderStack::kBesidesStack + kFrontEnd;
+  const std::uint64_t spare = SpareDescriptors();
+  return spare > kKept ? spare - kKept : 0;
 }
 
 }  // namespace
 
 void ThreadDir::StartReadAhead(const FileIdentity& startIdentity) {
-  // A test's folders may not be the system's; and no helper goes where it
-  // might hang (WalkPlan::ReadsAheadOn).
-  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startIdentity.Device)) return;
-  // No thread to spare: the search goes on without the helper, as fast as
-  // before. The look-ahead reads ahead only while the read-ahead finds the
-  // files cached, and helps it end the sooner on a cached tree.
+  // A test's folders may not be the system's; no helper goes where it might
+  // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
+  // gets none for its helpers either.
+  if (alone_ || Folders != &SystemFolders() ||
+      !WalkPlan::ReadsAheadOnDevice(startIdentity.Device)) {
+    return;
+  }
+  // No thread or no descriptors to spare: the search goes on without the
+  // helper, as fast as before. The look-ahead reads ahead only while the
+  // read-ahead finds the files cached, and helps it end the sooner on a
+  // cached tree.
+  std::uint64_t descriptors = DescriptorsForHelpers();
+  const ReadAheadLimits readAhead;
   const auto sightings = std::make_shared<CacheSightings>();
   try {
     // No warmer: no read-ahead.
-    if (Warmer && plan_->OpensFiles()) {
-      filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested,
-                                                    ReadAheadLimits{}, sightings);
-    } else if (Warmer) {
-      foldersAhead_ = std::make_unique<FolderReadAhead>(*plan_, StopRequested, QuitRequested);
+    if (Warmer && descriptors >= readAhead.MaxDescriptors()) {
+      if (plan_->OpensFiles()) {
+        filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested,
+                                                      readAhead, sightings);
+      } else {
+        foldersAhead_ =
+            std::make_unique<FolderReadAhead>(*plan_, StopRequested, QuitRequested, readAhead);
+      }
+      descriptors -= readAhead.MaxDescriptors();
     }
   } catch (const std::system_error&) {
   }
@@ -129,7 +138,7 @@ void ThreadDir::StartReadAhead(const FileIdentity& startIdentity) {
     MatchLookAhead::Limits limits;
     limits.Helpers = LookAheadHelpers;
     if (AheadSearcher && plan_->OpensFiles() && LookAheadHelpers > 0 &&
-        LeavesDescriptorsToSpare(limits.MaxDescriptors())) {
+        descriptors >= limits.MaxDescriptors()) {
       matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, startIdentity, SearchText, Matching,
                                                        AheadSearcher, StopRequested, QuitRequested,
                                                        limits, filesAhead_ ? sightings : nullptr);

@@ -2,6 +2,7 @@
 #include "engine/thread_dir.h"
 
 #include <string>
+#include <system_error>
 
 #include "engine/exception.h"
 #include "engine/look_ahead/match_look_ahead.h"
@@ -10,7 +11,15 @@
 
 namespace quarrix {
 
-ThreadDir::ThreadDir() : PaneAttributes(nullptr), thread_([this] { ThreadMain(); }) {}
+ThreadDir::ThreadDir() : PaneAttributes(nullptr) {
+  try {
+    thread_ = std::thread([this] { ThreadMain(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): each search runs on the
+    // window's thread instead, as StartSearch says.
+    alone_ = true;
+  }
+}
 
 ThreadDir::~ThreadDir() {
   // A window drops its worker only after its close handshake; should one
@@ -36,6 +45,13 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
   HiddenFolders = criteria.HiddenFolders;
   SkipFolders = criteria.SkipFolders;
   Busy = true;
+  if (alone_) {
+    // The window's thread is the only one, so the effects are its own to
+    // carry out at once; a hand-over to itself would wait forever.
+    handOver_.SetInline(true);
+    RunOneSearch();
+    return true;
+  }
   Resume();
   return true;
 }
@@ -88,7 +104,7 @@ bool ThreadDir::WaitFor(Deadline deadline) {
   return true;
 }
 
-bool ThreadDir::IsIdle() { return finished_ || (!Busy && parkGate_.IsParked()); }
+bool ThreadDir::IsIdle() { return finished_ || (!Busy && (alone_ || parkGate_.IsParked())); }
 
 void ThreadDir::ServeUntilIdle() {
   handOver_.ServeUntil([this] { return IsIdle(); });
@@ -107,18 +123,22 @@ void ThreadDir::ThreadMain() {
 
 void ThreadDir::Execute() {
   for (;;) {
-    BeginSearch();
-    ScanDirectory(FileSpec);
-    filesAhead_.reset();
-    foldersAhead_.reset();
-    matchesAhead_.reset();
-    WriteSummaryLines();
-    EndSearch();
+    RunOneSearch();
     if (!QuitRequested) parkGate_.Park([this] { handOver_.Poke(); });
     if (terminated_ || QuitRequested) break;
   }
   Busy = false;
   terminated_ = true;
+}
+
+void ThreadDir::RunOneSearch() {
+  BeginSearch();
+  ScanDirectory(FileSpec);
+  filesAhead_.reset();
+  foldersAhead_.reset();
+  matchesAhead_.reset();
+  WriteSummaryLines();
+  EndSearch();
 }
 
 void ThreadDir::BeginSearch() {

@@ -14,6 +14,13 @@
 // current run. The destructor ends and joins a thread that is parked or not
 // yet started, so a window may drop its worker once its close handshake is
 // done; it must never destroy a busy worker.
+//
+// Alone. When the process may start no thread (a limit on its processes),
+// the worker has none: StartSearch then runs the whole search on the
+// window's thread before it returns, with the hand-over carrying the effects
+// out directly, and the helpers ahead of the worker, which need threads of
+// their own, do not start either. The window's requests can only come from
+// the effects it carries out meanwhile (a signal handler may set the flags).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -115,9 +122,12 @@ class ThreadDir {
   // --- Window side (call on the window's thread). ---
 
   // Start: does nothing and returns false while Busy; otherwise writes the
-  // criteria, sets Busy and wakes the worker. The window empties its pane
-  // between its own Busy test and this call.
+  // criteria, sets Busy and wakes the worker (or, alone, runs the search to
+  // its end). The window empties its pane between its own Busy test and this
+  // call.
   bool StartSearch(const SearchCriteria& criteria);
+  // Whether the worker has no thread of its own (see "Alone" above).
+  bool RunsAlone() const { return alone_; }
   // Esc: asks the run under way, if any, to stop; the file being searched
   // is still read to its end.
   void RequestStop();
@@ -194,7 +204,8 @@ class ThreadDir {
   bool Close(Deadline deadline);
 
   void ThreadMain();
-  void Execute();  // the thread body: the run loop
+  void Execute();       // the thread body: the run loop
+  void RunOneSearch();  // one turn of it
   void BeginSearch();
   void EndSearch();
   void WriteSummaryLines();
@@ -254,6 +265,7 @@ class ThreadDir {
   std::unique_ptr<MatchLookAhead> matchesAhead_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
+  bool alone_ = false;  // no thread could be started
   ParkGate parkGate_;
   HandOver handOver_;
   std::thread thread_;  // last: starts in the constructor, after everything else

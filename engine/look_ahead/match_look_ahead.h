@@ -40,6 +40,7 @@
 #include "engine/look_ahead/file_searcher.h"
 #include "engine/read_ahead/ahead_walk.h"
 #include "engine/search_criteria.h"
+#include "engine/walk/file_open.h"
 #include "engine/walk/folder_stack.h"
 #include "engine/walk/walk_plan.h"
 
@@ -53,10 +54,13 @@ class MatchLookAhead : public HelpersAhead {
     std::uint64_t Folders = 32;      // read before the worker comes to them
     std::size_t Helpers = 1;         // threads
 
-    // Descriptors the look-ahead holds at most in the process's own table:
-    // the walker's folders and the one it reads; each helper holds its own,
-    // the start, a folder and a file, in a table of its own.
-    std::uint64_t MaxDescriptors() const { return FolderStack::kMaxOpen + 2 + 3 * Helpers; }
+    // Descriptors the look-ahead holds at most: the walker's folders and the
+    // one it reads, and the start, a folder and what a file's open takes for
+    // each helper. A helper holds its own in a table of its own, a copy of
+    // the process's made as it starts, under the same limit.
+    std::uint64_t MaxDescriptors() const {
+      return FolderStack::kMaxOpen + 2 + (2 + kDescriptorsPerFileOpen) * Helpers;
+    }
   };
 
   // Starts the walker and the helpers, each helper with its own search for

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/walk/file_open.h"
 #include "engine/walk/folder_stack.h"
 
 namespace quarrix {
@@ -23,10 +24,11 @@ struct ReadAheadLimits {
 
   // Descriptors the read-ahead holds at most. A text search: its walk's
   // folders, the folders of the files queued or being read in (two queued
-  // per warmer), and a file per warmer. A listing: the folders held, and one
-  // being read per reader.
+  // per warmer), and what each warmer holds while it opens a file. A
+  // listing: the folders held, and one being read per reader.
   std::uint64_t MaxDescriptors() const {
-    return std::max(FolderStack::kMaxOpen + 2 + 4 * Warmers, HeldFolders + FolderReaders);
+    return std::max(FolderStack::kMaxOpen + 2 + (3 + kDescriptorsPerFileOpen) * Warmers,
+                    HeldFolders + FolderReaders);
   }
 };
 

@@ -13,9 +13,16 @@
 // for reading, through /proc/self/fd: no rename can land in between.
 #include <sys/stat.h>
 
+#include <cstddef>
+
 #include "engine/unique_fd.h"
 
 namespace quarrix {
+
+// Descriptors a thread holds while it opens a file this way: the O_PATH one,
+// the file, and the thread's own folder in /proc, which it keeps for as long
+// as it lives.
+constexpr std::size_t kDescriptorsPerFileOpen = 3;
 
 enum class LinkRule {
   Follow,    // a link to a regular file is read as that file (the worker)

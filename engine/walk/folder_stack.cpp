@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
+
+#include "engine/descriptor_budget.h"
 
 namespace quarrix {
 namespace {
@@ -40,6 +43,9 @@ std::string UpPath(std::size_t levels) {
 }  // namespace
 
 bool FolderStack::OpenStart(const std::string& path) {
+  const std::uint64_t spare = SpareDescriptors();
+  maxOpen_ =
+      spare > kBesidesStack + 1 ? std::min<std::uint64_t>(spare - kBesidesStack, kMaxOpen) : 1;
   UniqueFd fd(OpenNamedFolder(source_, path));
   FileIdentity identity;
   if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return false;
@@ -60,7 +66,7 @@ void FolderStack::Enter(std::string name, const FileIdentity& identity, UniqueFd
 
 void FolderStack::Push(std::string name, FileIdentity identity, UniqueFd fd) {
   levels_.push_back({std::move(name), identity, std::move(fd)});
-  if (++openCount_ > kMaxOpen) GiveUpOneDescriptor();
+  if (++openCount_ > maxOpen_) GiveUpOneDescriptor();
 }
 
 void FolderStack::GiveUpOneDescriptor() {
@@ -96,7 +102,7 @@ int FolderStack::Descriptor() {
   if (fd < 0) return -1;
   current.fd.Reset(fd);
   below_.Reset();
-  if (++openCount_ > kMaxOpen) GiveUpOneDescriptor();
+  if (++openCount_ > maxOpen_) GiveUpOneDescriptor();
   return fd;
 }
 

@@ -6,8 +6,10 @@
 // deep the tree.
 //
 // Descriptors stay few whatever the depth. A folder gives its descriptor up
-// once its last subfolder is entered, and beyond kMaxOpen the shallowest
-// one still held goes too. When the walk comes back to a folder without a
+// once its last subfolder is entered, and beyond a bound the shallowest one
+// still held goes too: kMaxOpen, or fewer when the descriptor limit the
+// start finds leaves less room, down to the current folder alone, so that a
+// tight limit costs reopens and never a folder. When the walk comes back to a folder without a
 // descriptor, the folder is reopened from below, through "..", from the
 // last folder left (one step per level, whatever the depth); should that
 // lead elsewhere (the folder left was moved away), name by name from the
@@ -24,6 +26,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/file_open.h"
 #include "engine/walk/folder_source.h"
 
 namespace quarrix {
@@ -32,11 +35,17 @@ class FolderStack {
  public:
   // Descriptors of stacked folders held at most, besides the one last left.
   static constexpr std::size_t kMaxOpen = 16;
+  // Descriptors a walk needs besides its stacked folders: the one last
+  // left, two while a folder is opened or reopened, those of a file being
+  // opened (file_open.h), and one the system library may open for a moment
+  // (the mount table, the time zone).
+  static constexpr std::size_t kBesidesStack = 1 + 2 + kDescriptorsPerFileOpen + 1;
 
   explicit FolderStack(FolderSource& source) : source_(source) {}
 
   // Opens the walk's start by its path, a link included, and makes it the
-  // current folder. False, with errno set, when it does not open.
+  // current folder; sizes the stack by the descriptors the process may
+  // still open. False, with errno set, when it does not open.
   bool OpenStart(const std::string& path);
 
   // Makes the current folder's subfolder `name`, opened relative to it
@@ -72,6 +81,7 @@ class FolderStack {
 
   FolderSource& source_;
   std::vector<Level> levels_;
+  std::size_t maxOpen_ = kMaxOpen;
   std::size_t openCount_ = 0;  // levels_ holding a descriptor
   // The last folder left while its parent held no descriptor, and its index
   // in levels_ when it was stacked: the way back up to the parent.
