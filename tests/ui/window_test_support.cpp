@@ -20,6 +20,7 @@ namespace quarrix::ui_testing {
 std::unique_ptr<Tfrm_dax> OpenSearchWindow() {
   auto window = std::make_unique<Tfrm_dax>();
   window->SearchThread->OwnerWindow = &window->Port();
+  window->CloseWaitLimit = kCloseWaitForAWorker;
   window->show();
   QApplication::setActiveWindow(window.get());
   if (!QTest::qWaitForWindowActive(window.get()))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,8 +18,13 @@ class ResultPane;
 
 namespace quarrix::ui_testing {
 
+// How long a window's close waits for its busy worker in these tests: the
+// worker comes back however loaded the machine is, so only a hang runs out.
+inline constexpr std::chrono::seconds kCloseWaitForAWorker{60};
+
 // A search window bound to its worker as the main frame binds it, shown and
-// active. Not freed on close, so a test can look at it afterwards.
+// active, with a close that waits for its worker (kCloseWaitForAWorker). Not
+// freed on close, so a test can look at it afterwards.
 std::unique_ptr<Tfrm_dax> OpenSearchWindow();
 
 // Runs the event loop until condition holds; false after timeoutMs.
