@@ -15,6 +15,7 @@
 #include "app_test_main.h"
 #include "engine/thread_dir.h"
 #include "running_frame.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/temp_tree.h"
 #include "ui/result_pane.h"
 
@@ -59,7 +60,7 @@ void StartLongSearch(Tfrm_dax& window, const std::string& spec) {
 Tfrm_dax* NewWindow() {
   MainForm->FileNew1->trigger();
   auto* window = qobject_cast<Tfrm_dax*>(MainForm->MdiArea->currentSubWindow()->widget());
-  window->CloseWaitLimit = std::chrono::seconds(60);
+  window->CloseWaitLimit = std::chrono::milliseconds(kHang);
   return window;
 }
 
@@ -115,7 +116,7 @@ class TestProgramEnd : public QObject {
             return windows[0]->RichEditSearch->LineCount() > 0 &&
                    windows[1]->RichEditSearch->LineCount() > 0;
           },
-          60000);
+          kHang);
       threadsWhileSearching = ThreadsOfThisProgram();
       bothBusyBeforeExit = bothWrote && workers[0]->Busy && workers[1]->Busy;
       MainForm->FileExit1->trigger();
@@ -137,7 +138,7 @@ class TestProgramEnd : public QObject {
     QVERIFY(bothHalted);
     // The read-ahead's threads are not waited for; told to stop, they end
     // on their own after their workers.
-    QTRY_COMPARE_WITH_TIMEOUT(ThreadsOfThisProgram(), threadsBefore, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadsOfThisProgram(), threadsBefore, kHang);
   }
 };
 

@@ -35,6 +35,7 @@
 #include "app/quarrix_application.h"
 #include "app/start_up.h"
 #include "engine/thread_dir.h"
+#include "tests/support/hang_limit.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
 
@@ -77,7 +78,7 @@ void SearchFor(Tfrm_dax& window, const QString& fileSpec, const QString& text) {
   window.cb_subdir->setChecked(true);
   QTest::keyClicks(window.EditTextSearch, text);
   QTest::keyClick(window.EditTextSearch, Qt::Key_Return);
-  Check(QTest::qWaitFor([&] { return !window.SearchThread->Busy; }, 10000),
+  Check(QTest::qWaitFor([&] { return !window.SearchThread->Busy; }, kHang),
         "the search in " + window.windowTitle() + " ended");
   window.RichEditSearch->CatchUp();
   const QString shown = window.RichEditSearch->toPlainText();
@@ -118,7 +119,8 @@ void Drive(const QString& tree, const QString& screenshot) {
   const QPoint centre = newButton->rect().center();
   QHelpEvent help(QEvent::ToolTip, centre, newButton->mapToGlobal(centre));
   QApplication::sendEvent(newButton, &help);
-  Check(QTest::qWaitFor([&] { return frame.StatusBar->currentMessage() == "Create a new file"; }),
+  Check(QTest::qWaitFor([&] { return frame.StatusBar->currentMessage() == "Create a new file"; },
+                        kHang),
         "the status bar shows New's long hint");
   Screenshot(screenshot);
 
