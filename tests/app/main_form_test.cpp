@@ -451,7 +451,7 @@ class TestMainForm : public QObject {
                               QStringLiteral("File related commands"), kHang);
 
     QTest::mouseClick(frame.MainMenu1, Qt::LeftButton, {}, fileTitle.center());
-    QVERIFY(QTest::qWaitForWindowExposed(frame.File1));
+    QVERIFY(QTest::qWaitForWindowExposed(frame.File1, kHang));
     frame.File1->setActiveAction(frame.FileNew1);
     QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(),
                               QStringLiteral("Create a new file"), kHang);

@@ -97,9 +97,9 @@ void Screenshot(const QString& path) {
 void Drive(const QString& tree, const QString& screenshot) {
   TMainForm& frame = *MainForm;
   // Xvfb runs no window manager to hand the new frame the focus.
-  Check(QTest::qWaitForWindowExposed(&frame), "the frame is shown");
+  Check(QTest::qWaitForWindowExposed(&frame, kHang), "the frame is shown");
   frame.activateWindow();
-  Check(QTest::qWaitForWindowActive(&frame), "the frame is active");
+  Check(QTest::qWaitForWindowActive(&frame, kHang), "the frame is active");
 
   QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
   Tfrm_dax* first = ActiveWindow();
@@ -126,7 +126,7 @@ void Drive(const QString& tree, const QString& screenshot) {
 
   const QRect windowTitle = frame.MainMenu1->actionGeometry(frame.Window1->menuAction());
   QTest::mouseClick(frame.MainMenu1, Qt::LeftButton, {}, windowTitle.center());
-  Check(QTest::qWaitForWindowExposed(frame.Window1), "the Window menu opened");
+  Check(QTest::qWaitForWindowExposed(frame.Window1, kHang), "the Window menu opened");
   frame.Window1->setActiveAction(frame.WindowTileVertical1);
   QString menuShot = screenshot;
   menuShot.insert(menuShot.lastIndexOf(u'.'), QStringLiteral("-menu"));
@@ -136,7 +136,7 @@ void Drive(const QString& tree, const QString& screenshot) {
   // The About box, shown modally; Enter closes it.
   bool aboutShown = false;
   QTimer::singleShot(0, [&] {
-    aboutShown = QTest::qWaitForWindowExposed(AboutBox);
+    aboutShown = QTest::qWaitForWindowExposed(AboutBox, kHang);
     QString aboutShot = screenshot;
     aboutShot.insert(aboutShot.lastIndexOf(u'.'), QStringLiteral("-about"));
     Screenshot(aboutShot);

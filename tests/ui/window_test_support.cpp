@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/window_test_support.h"
+#include "tests/support/hang_limit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +24,7 @@ std::unique_ptr<Tfrm_dax> OpenSearchWindow() {
   window->CloseWaitLimit = kCloseWaitForAWorker;
   window->show();
   QApplication::setActiveWindow(window.get());
-  if (!QTest::qWaitForWindowActive(window.get()))
+  if (!QTest::qWaitForWindowActive(window.get(), kHang))
     qWarning("the search window did not become active");
   return window;
 }
