@@ -549,19 +549,28 @@ class FollowTheEnd(Scenario):
             self.q.xdotool("click", "--repeat", "5", "4")  # the wheel, up
         # Following the end, the top line changes with every few lines that
         # come; once the wheel has moved the view off the end, it stays. The
-        # place in the text tells lines of the same text apart.
-        place = pane.queryText().getOffsetAtPoint(x + 10, y + 10, pyatspi.DESKTOP_COORDS)
-        count = len(self.q.pane_lines(window))
+        # place in the text tells lines of the same text apart. While lines
+        # stream, the pane answers for its size and places at once, but
+        # copying out its whole text waits for the stream's end.
+        text = pane.queryText()
+
+        def top_place():
+            return text.getOffsetAtPoint(x + 10, y + 10, pyatspi.DESKTOP_COORDS)
+
+        def grown_by(lines):
+            size = text.characterCount
+            return lambda: text.characterCount > size + lines * 10
+        place = top_place()
         for _ in range(10):
-            wait_for(lambda: len(self.q.pane_lines(window)) > count + 200, 60, "more lines")
-            now = pane.queryText().getOffsetAtPoint(x + 10, y + 10, pyatspi.DESKTOP_COORDS)
+            wait_for(grown_by(200), 60, "more lines")
+            now = top_place()
             if now == place:
                 break
-            place, count = now, len(self.q.pane_lines(window))
+            place = now
         else:
             self.fail("the view still follows the end after the wheel")
         top = self.line_at(pane, x + 10, y + 10)
-        wait_for(lambda: len(self.q.pane_lines(window)) > count + 500, 60, "more lines")
+        wait_for(grown_by(500), 60, "more lines")
         self.q.screenshot("reading-back-while-streaming")
         self.assertEqual(self.line_at(pane, x + 10, y + 10), top, "the view moved")
 
