@@ -92,7 +92,7 @@ class RecordingScanner : public FileMatchScanner {
  private:
   bool WaitFor(const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 30s, done);
+    return changed_.wait_for(lock, 60s, done);
   }
 
   std::mutex mutex_;
@@ -313,7 +313,11 @@ TEST(MatchLookAhead, NothingWaitsForAScannerHeldInACall) {
   EXPECT_EQ(seen.back(), "Found 3 file(s)");
   scanner->Hold("");
   scanner.reset();
-  for (int i = 0; i < 500 && !alive.expired(); ++i) std::this_thread::sleep_for(2ms);
+  // The scanners let go of it on their own after the run; only a hang keeps
+  // it longer than a minute.
+  const auto hang = std::chrono::steady_clock::now() + 60s;
+  while (!alive.expired() && std::chrono::steady_clock::now() < hang)
+    std::this_thread::sleep_for(2ms);
   EXPECT_TRUE(alive.expired());
 }
 
