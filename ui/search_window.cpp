@@ -26,10 +26,6 @@
 namespace {
 
 constexpr int kTextBoxGapToOptions = 10;
-// A worker that has been asked to quit comes back within milliseconds unless
-// the file system holds it; this long the close waits before the window hides
-// and lets the program go on.
-constexpr std::chrono::milliseconds kCloseWaitLimit{300};
 // How often a hidden window looks whether its worker is back.
 constexpr std::chrono::milliseconds kWorkerWatchInterval{50};
 
@@ -128,7 +124,7 @@ void Tfrm_dax::FormClose() {
 }
 
 void Tfrm_dax::EndHandshake() {
-  if (!SearchThread->CloseFromWindow(kCloseWaitLimit)) {
+  if (!SearchThread->CloseFromWindow(CloseWaitLimit)) {
     WaitForWorkerHidden();
     return;
   }

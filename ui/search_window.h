@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 #include "engine/search_criteria.h"
@@ -96,6 +97,14 @@ class Tfrm_dax : public QWidget {
 
   // How SpeedButtonDirClick asks for a folder.
   FolderPicker ChooseFolder = ChooseFolderWithDialog;
+
+  // How long the close waits for a busy worker before the window hides and
+  // leaves it to the event loop. A worker asked to quit is back within
+  // milliseconds unless the file system holds it; on a machine short of
+  // processor time that may take longer, so tests that close a busy window
+  // and expect it closed, not hidden, give it all the time it needs.
+  static constexpr std::chrono::milliseconds kCloseWaitLimit{300};
+  std::chrono::milliseconds CloseWaitLimit = kCloseWaitLimit;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include "app_test_main.h"
 #include "running_frame.h"
+#include "tests/support/hang_limit.h"
 
 class TestAboutBox : public QObject {
   Q_OBJECT
@@ -80,7 +81,8 @@ class TestAboutBox : public QObject {
     bool back = false;
     QTimer::singleShot(0, [&] {
       AboutBox->showMinimized();
-      back = QTest::qWaitFor([] { return !AboutBox->isMinimized() && AboutBox->isVisible(); });
+      back =
+          QTest::qWaitFor([] { return !AboutBox->isMinimized() && AboutBox->isVisible(); }, kHang);
       AboutBox->OKButton->click();
     });
     running.Frame.HelpAbout1->trigger();

@@ -16,6 +16,7 @@
 #include "app/start_up.h"
 #include "engine/thread_dir.h"
 #include "running_frame.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/hung_call.h"
 #include "tests/support/temp_tree.h"
 
@@ -42,7 +43,7 @@ int ExitWhileHeld(const QString& spec) {
     MainForm->FileNew1->trigger();
     HoldWorker(*qobject_cast<Tfrm_dax*>(MainForm->MdiArea->currentSubWindow()->widget()), folders,
                spec);
-    if (!QTest::qWaitFor([&] { return hung.Entered(); })) qFatal("the worker was not held");
+    if (!QTest::qWaitFor([&] { return hung.Entered(); }, kHang)) qFatal("the worker was not held");
     MainForm->FileExit1->trigger();
   });
   StartUp();
@@ -64,7 +65,7 @@ class TestHeldSearch : public QObject {
     quarrix::testing::HungFolders folders(hung);
     Tfrm_dax* held = running.OpenWindow();
     HoldWorker(*held, folders, QString::fromStdString(tree.Path("missing/*.txt")));
-    QVERIFY(QTest::qWaitFor([&] { return hung.Entered(); }));
+    QVERIFY(QTest::qWaitFor([&] { return hung.Entered(); }, kHang));
 
     QPointer<QMdiSubWindow> child = ChildOf(held);
     QVERIFY(child->close());
@@ -74,7 +75,7 @@ class TestHeldSearch : public QObject {
     // Nothing of the window takes input any more.
     QCOMPARE(frame.MdiArea->activeSubWindow(), nullptr);
     QVERIFY(!child->isAncestorOf(QApplication::focusWidget()));
-    QVERIFY(QTest::qWaitFor([&] { return !frame.WindowCascade1->isEnabled(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !frame.WindowCascade1->isEnabled(); }, kHang));
 
     // The frame goes on as if the window had gone: New numbers from 1 again,
     // and the new window searches to its end.
@@ -83,10 +84,10 @@ class TestHeldSearch : public QObject {
     QCOMPARE(frame.MdiArea->activeSubWindow(), ChildOf(next));
     next->EditSearch->setText(QString::fromStdString(tree.Path("*.txt")));
     next->SpeedButtonSearchClick();
-    QVERIFY(QTest::qWaitFor([&] { return next->SearchThread->IsIdle(); }));
+    QVERIFY(QTest::qWaitFor([&] { return next->SearchThread->IsIdle(); }, kHang));
 
     hung.Release();
-    QVERIFY(QTest::qWaitFor([&] { return child.isNull(); }));
+    QVERIFY(QTest::qWaitFor([&] { return child.isNull(); }, kHang));
     QVERIFY(!frame.SearchStillWaiting());
     QCOMPARE(frame.SearchWindows(), QList<QMdiSubWindow*>{ChildOf(next)});
   }

@@ -19,6 +19,7 @@
 #include "app_test_main.h"
 #include "engine/thread_dir.h"
 #include "running_frame.h"
+#include "tests/support/hang_limit.h"
 #include "ui/result_pane.h"
 
 namespace {
@@ -267,7 +268,7 @@ class TestMainForm : public QObject {
     RunningFrame running;
     Tfrm_dax* first = running.OpenWindow();
     first->EditTextSearch->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), first->EditTextSearch);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), first->EditTextSearch, kHang);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(running.Frame.SearchWindows().size(), 2);
     QCOMPARE(ChildOf(running.Active())->windowTitle(), QStringLiteral("Search Window 2"));
@@ -306,7 +307,7 @@ class TestMainForm : public QObject {
     if (focus == "check box") control = window->cb_subdir;
     QVERIFY(control);
     control->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), control, kHang);
     window->EditSearch->deselect();
     if (selection && focus == "text box") window->EditSearch->selectAll();
     if (selection && focus == "pane") SelectInPane(*window->RichEditSearch, 0, 5);
@@ -325,14 +326,14 @@ class TestMainForm : public QObject {
     TMainForm& frame = running.Frame;
     Tfrm_dax* window = running.OpenWindow();
     window->EditSearch->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window->EditSearch);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->EditSearch, kHang);
     window->EditSearch->setText(QStringLiteral("*.log"));
     window->EditSearch->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("/var/*.txt"));
 
     frame.MainMenu1->setFocus(Qt::MenuBarFocusReason);
 
-    QTRY_COMPARE(QApplication::focusWidget(), frame.MainMenu1);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), frame.MainMenu1, kHang);
     for (QAction* command : {frame.EditCut1, frame.EditCopy1, frame.EditPaste1})
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
     frame.EditCopy1->trigger();
@@ -343,9 +344,9 @@ class TestMainForm : public QObject {
 
     // A control that offers nothing to edit still disables them.
     window->cb_subdir->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window->cb_subdir);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->cb_subdir, kHang);
     frame.MainMenu1->setFocus(Qt::MenuBarFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), frame.MainMenu1);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), frame.MainMenu1, kHang);
     QVERIFY(!frame.EditPaste1->isEnabled());
   }
 
@@ -353,9 +354,9 @@ class TestMainForm : public QObject {
     RunningFrame running;
     Tfrm_dax* window = running.OpenWindow();
     window->EditTextSearch->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window->EditTextSearch);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->EditTextSearch, kHang);
     QTest::keyClick(window->EditTextSearch, Qt::Key_F10);
-    QTRY_VERIFY(running.Frame.File1->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(running.Frame.File1->isVisible(), kHang);
     QCOMPARE(running.Frame.MainMenu1->activeAction(), running.Frame.File1->menuAction());
     running.Frame.File1->close();
   }
@@ -369,7 +370,7 @@ class TestMainForm : public QObject {
     FillPane(pane, {"/data/", "  File : notes.txt"});
     const QString before = pane.toPlainText();
     pane.setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), &pane);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), &pane, kHang);
     SelectInPane(pane, 0, 5);
     TMainForm& frame = running.Frame;
 
@@ -392,7 +393,7 @@ class TestMainForm : public QObject {
     QLineEdit& fileSpec = *window->EditSearch;
     fileSpec.setText(QStringLiteral("/home/*.txt"));
     fileSpec.setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), &fileSpec);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), &fileSpec, kHang);
     fileSpec.setSelection(6, 5);
     TMainForm& frame = running.Frame;
 
@@ -428,15 +429,15 @@ class TestMainForm : public QObject {
     QVERIFY(item);
 
     QTest::mouseMove(item);
-    QTRY_COMPARE(frame.StatusBar->currentMessage(), status);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(), status, kHang);
     QHelpEvent help(QEvent::ToolTip, item->rect().center(),
                     item->mapToGlobal(item->rect().center()));
     QApplication::sendEvent(item, &help);
-    QTRY_COMPARE(QToolTip::text(), tooltip);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), tooltip, kHang);
 
     // Over something without a hint the status bar is empty again.
     QTest::mouseMove(frame.MdiArea->viewport(), QPoint(5, frame.MdiArea->viewport()->height() - 5));
-    QTRY_COMPARE(frame.StatusBar->currentMessage(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(), QString(), kHang);
     QToolTip::hideText();
   }
 
@@ -446,14 +447,17 @@ class TestMainForm : public QObject {
     const QRect fileTitle = frame.MainMenu1->actionGeometry(frame.File1->menuAction());
     // Through the window, so that the menu bar sees the pointer move.
     QTest::mouseMove(frame.windowHandle(), frame.MainMenu1->mapTo(&frame, fileTitle.center()));
-    QTRY_COMPARE(frame.StatusBar->currentMessage(), QStringLiteral("File related commands"));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(),
+                              QStringLiteral("File related commands"), kHang);
 
     QTest::mouseClick(frame.MainMenu1, Qt::LeftButton, {}, fileTitle.center());
-    QVERIFY(QTest::qWaitForWindowExposed(frame.File1));
+    QVERIFY(QTest::qWaitForWindowExposed(frame.File1, kHang));
     frame.File1->setActiveAction(frame.FileNew1);
-    QTRY_COMPARE(frame.StatusBar->currentMessage(), QStringLiteral("Create a new file"));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(),
+                              QStringLiteral("Create a new file"), kHang);
     frame.File1->setActiveAction(frame.FileExit1);
-    QTRY_COMPARE(frame.StatusBar->currentMessage(), QStringLiteral("Exit application"));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.StatusBar->currentMessage(), QStringLiteral("Exit application"),
+                              kHang);
     frame.File1->close();
   }
 };

@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}" ]; then
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -s "$display_file" ] && break
     sleep 0.1
   done
@@ -35,7 +35,7 @@ timeout 60 "$smoke_test" "$screenshot"
 # stays up until told to go.
 "$quarrix" &
 quarrix_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   xwininfo -root -tree 2>/dev/null | grep -q '"Quarrix v1.0 Build 7"' && break
   kill -0 "$quarrix_pid" 2>/dev/null || { echo "quarrix ended at start" >&2; exit 1; }
   sleep 0.1

@@ -7,6 +7,7 @@
 
 #include "app/about_box.h"
 #include "app/main_form.h"
+#include "tests/support/hang_limit.h"
 #include "ui/search_window.h"
 
 struct RunningFrame {
@@ -15,7 +16,7 @@ struct RunningFrame {
     AboutBox = &About;
     Frame.resize(1200, 800);
     Frame.show();
-    if (!QTest::qWaitForWindowActive(&Frame)) qWarning("the frame did not become active");
+    if (!QTest::qWaitForWindowActive(&Frame, kHang)) qWarning("the frame did not become active");
   }
   ~RunningFrame() {
     AboutBox = nullptr;

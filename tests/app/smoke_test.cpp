@@ -35,6 +35,7 @@
 #include "app/quarrix_application.h"
 #include "app/start_up.h"
 #include "engine/thread_dir.h"
+#include "tests/support/hang_limit.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
 
@@ -77,7 +78,7 @@ void SearchFor(Tfrm_dax& window, const QString& fileSpec, const QString& text) {
   window.cb_subdir->setChecked(true);
   QTest::keyClicks(window.EditTextSearch, text);
   QTest::keyClick(window.EditTextSearch, Qt::Key_Return);
-  Check(QTest::qWaitFor([&] { return !window.SearchThread->Busy; }, 10000),
+  Check(QTest::qWaitFor([&] { return !window.SearchThread->Busy; }, kHang),
         "the search in " + window.windowTitle() + " ended");
   window.RichEditSearch->CatchUp();
   const QString shown = window.RichEditSearch->toPlainText();
@@ -96,9 +97,9 @@ void Screenshot(const QString& path) {
 void Drive(const QString& tree, const QString& screenshot) {
   TMainForm& frame = *MainForm;
   // Xvfb runs no window manager to hand the new frame the focus.
-  Check(QTest::qWaitForWindowExposed(&frame), "the frame is shown");
+  Check(QTest::qWaitForWindowExposed(&frame, kHang), "the frame is shown");
   frame.activateWindow();
-  Check(QTest::qWaitForWindowActive(&frame), "the frame is active");
+  Check(QTest::qWaitForWindowActive(&frame, kHang), "the frame is active");
 
   QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
   Tfrm_dax* first = ActiveWindow();
@@ -118,13 +119,14 @@ void Drive(const QString& tree, const QString& screenshot) {
   const QPoint centre = newButton->rect().center();
   QHelpEvent help(QEvent::ToolTip, centre, newButton->mapToGlobal(centre));
   QApplication::sendEvent(newButton, &help);
-  Check(QTest::qWaitFor([&] { return frame.StatusBar->currentMessage() == "Create a new file"; }),
+  Check(QTest::qWaitFor([&] { return frame.StatusBar->currentMessage() == "Create a new file"; },
+                        kHang),
         "the status bar shows New's long hint");
   Screenshot(screenshot);
 
   const QRect windowTitle = frame.MainMenu1->actionGeometry(frame.Window1->menuAction());
   QTest::mouseClick(frame.MainMenu1, Qt::LeftButton, {}, windowTitle.center());
-  Check(QTest::qWaitForWindowExposed(frame.Window1), "the Window menu opened");
+  Check(QTest::qWaitForWindowExposed(frame.Window1, kHang), "the Window menu opened");
   frame.Window1->setActiveAction(frame.WindowTileVertical1);
   QString menuShot = screenshot;
   menuShot.insert(menuShot.lastIndexOf(u'.'), QStringLiteral("-menu"));
@@ -134,7 +136,7 @@ void Drive(const QString& tree, const QString& screenshot) {
   // The About box, shown modally; Enter closes it.
   bool aboutShown = false;
   QTimer::singleShot(0, [&] {
-    aboutShown = QTest::qWaitForWindowExposed(AboutBox);
+    aboutShown = QTest::qWaitForWindowExposed(AboutBox, kHang);
     QString aboutShot = screenshot;
     aboutShot.insert(aboutShot.lastIndexOf(u'.'), QStringLiteral("-about"));
     Screenshot(aboutShot);

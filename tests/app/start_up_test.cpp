@@ -12,6 +12,7 @@
 #include "app/hint.h"
 #include "app_test_main.h"
 #include "engine/exception.h"
+#include "tests/support/hang_limit.h"
 
 class TestStartUp : public QObject {
   Q_OBJECT
@@ -84,7 +85,7 @@ class TestStartUp : public QObject {
       if (clicks == 1) throw quarrix::Exception("Disk full");
     });
     button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(QTest::qWaitForWindowExposed(&button, kHang));
 
     QString shownTitle;
     QString shownText;

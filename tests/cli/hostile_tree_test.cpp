@@ -16,10 +16,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -61,6 +64,17 @@ std::string ReadFile(const std::string& path) {
   return contents.str();
 }
 
+// Polls until done holds; false only after a minute, which only a hang
+// outlasts.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > hang) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // The fault-injecting FUSE file system (tests/support/fault_fs.py, whose
 // header gives its layout), mounted for one case and unmounted after it.
 // Skip() says why it could not be mounted.
@@ -85,7 +99,7 @@ class FaultFileSystem {
     }
     struct stat root {};
     stat(tree_.Root().c_str(), &root);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (struct stat mounted{};
          stat(mount_.c_str(), &mounted) != 0 || mounted.st_dev == root.st_dev;) {
       if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -385,20 +399,48 @@ void ReadErrorsOnAFaultyDisk() {
 // A folder of a hung file system comes after the one the worker is in: no
 // helper reads ahead into it, so Ctrl+C ends the program as soon as the
 // worker is free, in a listing (a folder that takes two seconds to read) and
-// in a text search (a file that takes two seconds to read).
+// in a text search (a file that takes two seconds to read): the program
+// ends while the hung folder still hangs.
 void AHungFileSystemIsNotReadAhead() {
   FaultFileSystem disk;
   if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-r", disk.Path("*")}, {"-r", disk.Path("*.txt"), "needle"}}) {
+    SCOPED_TRACE(args.size() == 2 ? "listing" : "text search");
+    // Lines "opendir /a" and "readdir /a" so far.
+    const auto slowFolderTouches = [&] {
+      std::istringstream touched(disk.Touched());
+      int count = 0;
+      for (std::string line; std::getline(touched, line);)
+        count += line.size() > 3 && line.compare(line.size() - 3, 3, " /a") == 0;
+      return count;
+    };
+    const auto before = slowFolderTouches();
     RunningProgram program{ProgramSetup{args}};
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // In the slow folder, which comes before the hung one.
+    ASSERT_TRUE(WaitUntil([&] { return slowFolderTouches() > before; })) << disk.Touched();
     program.SendSignal(SIGINT);
-    const auto interrupted = std::chrono::steady_clock::now();
+    // Were the program to wait for the hung folder, it would wait until this
+    // lets the folder answer, a minute on: long past the end of a worker
+    // however loaded the machine is.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    bool released = false;
+    std::thread hangWatch([&] {
+      std::unique_lock lock(mutex);
+      if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) return;
+      released = true;
+      disk.Release();
+    });
     const ProgramOutcome run = program.Finish();
-    // The hung folder answers after 20 seconds at the latest.
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10))
-        << args.size();
+    {
+      std::lock_guard lock(mutex);
+      ended = true;
+    }
+    changed.notify_all();
+    hangWatch.join();
+    EXPECT_FALSE(released) << "the program waited for the hung folder";
     EXPECT_EQ(run.Signal, SIGINT);
     EXPECT_EQ(disk.Touched().find("b-hang"), std::string::npos) << disk.Touched();
   }

@@ -25,12 +25,15 @@ from desktop import Desktop  # noqa: E402
 PROGRAM = None
 SCREENSHOTS = None
 DESKTOP = None
-# A tree whose recursive listing runs for many seconds: every file on the
-# system's /usr.
-# A text search through every file below /usr: it streams for many seconds
-# even on a fast machine, and its frames stay well within the pane's limit.
-LONG_RUN_SPEC = "/usr/*"
+# A text search through a tree of its own that the run makes first
+# (make_long_run_tree): it streams for many seconds even on a fast machine,
+# whatever the system holds, and its frames stay well within the pane's
+# limit.
+LONG_RUN_SPEC = None
 LONG_RUN_TEXT = "General Public License"
+LONG_RUN_FOLDERS = 30
+LONG_RUN_FILES_PER_FOLDER = 100
+LONG_RUN_LINES_PER_FILE = 60  # every third holds the text
 # The whole run's limit, well inside the test's own; a stuck run still
 # tears its desktop down and says where it stood.
 RUN_LIMIT_SECONDS = 780
@@ -40,8 +43,27 @@ wait_for = None
 pyatspi = None
 
 
+def make_long_run_tree():
+    """60,000 matching lines in 3,000 files, and as many lines that do not
+    match; returns the tree's folder."""
+    root = tempfile.mkdtemp(prefix="quarrix-e2e-long-run-")
+    for folder in range(LONG_RUN_FOLDERS):
+        path = os.path.join(root, "part%02d" % folder)
+        os.mkdir(path)
+        for number in range(LONG_RUN_FILES_PER_FOLDER):
+            with open(os.path.join(path, "copying%03d.txt" % number), "w") as f:
+                for line in range(1, LONG_RUN_LINES_PER_FILE + 1):
+                    if line % 3 == 0:
+                        f.write("under the terms of the GNU %s, %d/%d line %d\n"
+                                % (LONG_RUN_TEXT, folder, number, line))
+                    else:
+                        f.write("some other words on line %d of file %d\n" % (line, number))
+    return root
+
+
 def setUpModule():
-    global DESKTOP, QuarrixSession, wait_for, pyatspi
+    global DESKTOP, QuarrixSession, wait_for, pyatspi, LONG_RUN_SPEC
+    LONG_RUN_SPEC = os.path.join(make_long_run_tree(), "*")
     DESKTOP = Desktop().start()
     # The accessibility library finds its bus through the environment it
     # starts in, so it is loaded only now.
@@ -55,6 +77,8 @@ def setUpModule():
 def tearDownModule():
     if DESKTOP:
         DESKTOP.stop()
+    if LONG_RUN_SPEC:
+        shutil.rmtree(os.path.dirname(LONG_RUN_SPEC), ignore_errors=True)
 
 
 class Scenario(unittest.TestCase):
@@ -270,10 +294,30 @@ class ResultLine(Scenario):
 
 
 class Arrangement(Scenario):
-    def arrange(self, button):
+    def arrange(self, button, arranged):
+        """Presses button and waits until the windows' boxes pass arranged."""
         self.q.press(self.q.control(self.q.frame, "push button", button))
-        time.sleep(0.5)
-        return {w.name: self.q.extents(w) for w in self.q.search_windows()}
+
+        def boxes():
+            now = {w.name: self.q.extents(w) for w in self.q.search_windows()}
+            return now if arranged(now) else None
+        return wait_for(boxes, 20, "the windows arranged by %s" % button)
+
+    @staticmethod
+    def cascaded(boxes):
+        corners = [boxes["Search Window %d" % n][:2] for n in (1, 2, 3)]
+        step = corners[1][0] - corners[0][0]
+        return step > 0 and all(corner == (corners[0][0] + n * step, corners[0][1] + n * step)
+                                for n, corner in enumerate(corners))
+
+    @staticmethod
+    def overlap(a, b):
+        return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+    @classmethod
+    def tiled(cls, boxes):
+        tiles = list(boxes.values())
+        return not any(cls.overlap(a, b) for i, a in enumerate(tiles) for b in tiles[i + 1:])
 
     def area(self):
         return self.q.extents(self.q.find(self.q.frame, "layered pane", ""))
@@ -289,7 +333,7 @@ class Arrangement(Scenario):
             self.q.new_window()
         area = self.area()
 
-        cascade = self.arrange("Cascade")
+        cascade = self.arrange("Cascade", self.cascaded)
         self.q.screenshot("cascade-3-windows")
         boxes = [cascade["Search Window %d" % n] for n in (1, 2, 3)]
         step = boxes[1][0] - boxes[0][0]
@@ -305,17 +349,13 @@ class Arrangement(Scenario):
 
         for button, shot in (("Tile Vertically", "tile-vertically-3-windows"),
                              ("Tile Horizontally", "tile-horizontally-3-windows")):
-            tiles = list(self.arrange(button).values())
+            # Cascaded windows overlap; tiles do not.
+            tiles = list(self.arrange(button, self.tiled).values())
             self.q.screenshot(shot)
             for box in tiles:
                 self.assert_inside(box, area)
                 self.assertGreaterEqual(box[2], 551)
                 self.assertGreaterEqual(box[3], 177)
-            for i, a in enumerate(tiles):
-                for b in tiles[i + 1:]:
-                    overlap = (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
-                               a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
-                    self.assertFalse(overlap, "%s: %s overlaps %s" % (button, a, b))
 
 
 class AboutBox(Scenario):
@@ -507,10 +547,30 @@ class FollowTheEnd(Scenario):
         self.q.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         for _ in range(3):
             self.q.xdotool("click", "--repeat", "5", "4")  # the wheel, up
-        time.sleep(0.5)
+        # Following the end, the top line changes with every few lines that
+        # come; once the wheel has moved the view off the end, it stays. The
+        # place in the text tells lines of the same text apart. While lines
+        # stream, the pane answers for its size and places at once, but
+        # copying out its whole text waits for the stream's end.
+        text = pane.queryText()
+
+        def top_place():
+            return text.getOffsetAtPoint(x + 10, y + 10, pyatspi.DESKTOP_COORDS)
+
+        def grown_by(lines):
+            size = text.characterCount
+            return lambda: text.characterCount > size + lines * 10
+        place = top_place()
+        for _ in range(10):
+            wait_for(grown_by(200), 60, "more lines")
+            now = top_place()
+            if now == place:
+                break
+            place = now
+        else:
+            self.fail("the view still follows the end after the wheel")
         top = self.line_at(pane, x + 10, y + 10)
-        count = len(self.q.pane_lines(window))
-        wait_for(lambda: len(self.q.pane_lines(window)) > count + 500, 60, "more lines")
+        wait_for(grown_by(500), 60, "more lines")
         self.q.screenshot("reading-back-while-streaming")
         self.assertEqual(self.line_at(pane, x + 10, y + 10), top, "the view moved")
 
@@ -518,15 +578,17 @@ class FollowTheEnd(Scenario):
         self.q.focus(pane)
         self.q.keys("ctrl+End")
         lines = self.q.wait_until_found(window, timeout=600)
-        time.sleep(0.5)
+
+        def last_line_shown():
+            # Whatever room its font leaves below it.
+            for above in range(4, 64, 4):
+                shown = self.line_at(pane, x + 10, y + height - above).rstrip("\n")
+                if shown:
+                    return shown
+            return ""
+        wait_for(lambda: last_line_shown() == lines[-1], 20, "the view at the last line")
         self.q.screenshot("followed-to-the-end")
-        # The last line shown, whatever room its font leaves below it.
-        shown = ""
-        for above in range(4, 64, 4):
-            shown = self.line_at(pane, x + 10, y + height - above).rstrip("\n")
-            if shown:
-                break
-        self.assertEqual(shown, lines[-1])
+        self.assertEqual(last_line_shown(), lines[-1])
 
 
 class Accessibility(Scenario):

@@ -29,6 +29,7 @@
 #include "engine/unique_fd.h"
 #include "engine/walk/walk_plan.h"
 #include "tests/support/fifo_writer.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
@@ -39,9 +40,9 @@ using namespace std::chrono_literals;
 using testing::FifoWriter;
 using testing::RecordedWorker;
 
-// Long enough to catch a hang only: helpers run in the idle scheduling
-// class, and on a machine busy with other tests they may wait long for a CPU.
-constexpr auto kHang = 120s;
+// Helpers run in the idle scheduling class: on a machine busy with other
+// tests they may wait long for a CPU, but never this long.
+constexpr std::chrono::milliseconds kHangLimit{kHang};
 
 // The real searcher, which records the names it found facts for and can
 // hold the search of one name until let go.
@@ -90,7 +91,7 @@ class RecordingSearcher : public FileSearcher {
  private:
   bool WaitFor(const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kHang, done);
+    return changed_.wait_for(lock, kHangLimit, done);
   }
 
   std::mutex mutex_;
@@ -387,7 +388,7 @@ TEST(MatchLookAhead, NothingWaitsForAHelperHeldInACall) {
   EXPECT_FALSE(alive.expired());
   searcher->LetGo();
   searcher.reset();
-  const auto limit = std::chrono::steady_clock::now() + kHang;
+  const auto limit = std::chrono::steady_clock::now() + kHangLimit;
   while (!alive.expired() && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(1ms);
   }

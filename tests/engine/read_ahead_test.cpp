@@ -43,6 +43,10 @@ using testing::FifoWriter;
 using testing::OpenWatch;
 using testing::RecordedWorker;
 
+// How long a wait for the helpers may last before it counts as a hang: a
+// loaded machine may keep them from running for a long while.
+constexpr auto kHang = 60s;
+
 // Records what it is asked to read in, as the worker's position was then,
 // and can hold the caller in a call, as a hung file system would.
 class RecordingWarmer : public FileWarmer {
@@ -59,14 +63,22 @@ class RecordingWarmer : public FileWarmer {
     const std::uint64_t asked = std::min(askedPerFile_, limit);
     bytesWhileWorkerIdle_ += worker->load() == 0 ? asked : 0;
     changed_.notify_all();
+    ++held_;
     changed_.wait(lock, [&] { return !hold_; });
+    --held_;
     return {true, false, asked};
   }
 
-  // Waits until `count` files were asked for; false after a second.
+  // Waits until `count` files were asked for; false only when the helpers
+  // hang.
   bool WaitForCalls(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 1s, [&] { return names_.size() >= count; });
+    return changed_.wait_for(lock, kHang, [&] { return names_.size() >= count; });
+  }
+  // Callers waiting in a call now.
+  std::size_t Held() {
+    std::lock_guard lock(mutex_);
+    return held_;
   }
   std::vector<std::string> Names() {
     std::lock_guard lock(mutex_);
@@ -102,11 +114,13 @@ class RecordingWarmer : public FileWarmer {
   std::uint64_t mostAhead_ = 0;
   std::uint64_t bytesWhileWorkerIdle_ = 0;
   bool hold_;
+  std::size_t held_ = 0;
   std::function<void(std::size_t)> onCall_;
 };
 
 bool WaitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(2ms);
+  const auto hang = std::chrono::steady_clock::now() + kHang;
+  while (!done() && std::chrono::steady_clock::now() < hang) std::this_thread::sleep_for(2ms);
   return done();
 }
 
@@ -255,17 +269,16 @@ TEST(FileReadAhead, StaysWithinItsBoundsAheadOfTheWorker) {
   }
 }
 
-// Stop() returns at once, even with the helper held in a call; nothing more
-// is asked for after it. The worker's own stop request ends it as well.
+// Stop() returns at once, with the helper still held in its call; nothing
+// more is asked for after it. The worker's own stop request ends it as well.
 TEST(FileReadAhead, StopsAtOnceAndNeverHoldsUpTheWorker) {
   TempTree tree;
   AddFiles(tree, "many", 50);
   {
     Helper helper(tree, {}, 0, true);
     ASSERT_TRUE(helper.warmer->WaitForCalls(1));
-    const auto before = std::chrono::steady_clock::now();
     helper.readAhead->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    EXPECT_GE(helper.warmer->Held(), 1u);  // Stop() did not wait for it
     helper.warmer->Hold(false);
     helper.readAhead.reset();
     EXPECT_TRUE(helper.Ended());
@@ -336,9 +349,11 @@ TEST(FolderReadAhead, HandsAFolderOverOnlyToTheWalkThatComesToIt) {
   const FileIdentity parent = identityOf(tree.Path("t"));
 
   // The worker comes to a folder once: asking moves it there, and a read
-  // that ends later is dropped. So each try waits longer for the reads.
+  // that ends later is dropped. So each try waits longer for the reads, for
+  // as long as a loaded machine may keep the readers from running.
+  const auto hang = std::chrono::steady_clock::now() + kHang;
   for (int attempt = 1;; ++attempt) {
-    ASSERT_LE(attempt, 10) << "no folder was handed over";
+    ASSERT_LT(std::chrono::steady_clock::now(), hang) << "no folder was handed over";
     OpenWatch watch(tree.Path("t"));
     Readers helper(tree.Path("t"), {.Folders = 8}, "*.txt");
     const auto take = [&](std::uint32_t index, const FileIdentity& in, const std::string& name,

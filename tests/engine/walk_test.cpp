@@ -132,8 +132,15 @@ TEST(Walk, AFolderSwappedForALinkIsNeverEntered) {
   });
   int entered = 0;
   std::size_t failures = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  for (int run = 0; run < 3000 && std::chrono::steady_clock::now() < deadline; ++run) {
+  // A few seconds of races, and on a loaded machine as long as it takes the
+  // swapper and the search to have had their turns, up to a hang.
+  const auto start = std::chrono::steady_clock::now();
+  const auto racing = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start < std::chrono::seconds(3)) return true;
+    return (swaps.load() <= 100 || entered == 0) && now - start < std::chrono::seconds(60);
+  };
+  for (int run = 0; (run < 3000 || swaps.load() <= 100 || entered == 0) && racing(); ++run) {
     RecordedWorker search;
     search.Run(Criteria(tree.Path("t/*.txt")));
     failures += search.Port.OpenFailures.size();

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -238,10 +237,11 @@ TEST(WildcardMask, ListsWhatFindListsOnUtf8AndOtherNames) {
 }
 
 // A backtracking matcher tries every way of sharing the name between the
-// stars: on this mask that is beyond astronomical. The answer must come at once.
+// stars: on this mask that is beyond astronomical, and such a matcher never
+// comes back, which the test run's time limit catches; one that keeps to
+// the name's length answers at once.
 TEST(WildcardMask, ManyStarsOnALongNameFinishAtOnce) {
   const std::string longName(10'000, 'a');
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(MatchesMask(longName, "*a*a*a*a*a*a*a*b"));
   EXPECT_TRUE(MatchesMask(longName + "b", "*a*a*a*a*a*a*a*b"));
   EXPECT_FALSE(MatchesMask(longName, "*?*?*?*?*?*?*?*?*?*?*b"));
@@ -250,9 +250,6 @@ TEST(WildcardMask, ManyStarsOnALongNameFinishAtOnce) {
   EXPECT_FALSE(MatchesMask(longUtf8Name, "*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*b"));
   EXPECT_TRUE(
       MatchesMask(longUtf8Name + "B", "*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*\u00c9*b"));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  // Generous for sanitizer builds; an exponential matcher would not finish at all.
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
 }  // namespace

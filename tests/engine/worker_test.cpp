@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,6 +59,17 @@ int ThreadsOfThisProcess() {
     closedir(tasks);
   }
   return threads;
+}
+
+// What this process has read so far, whatever the source: a counter of the
+// work done, where a clock would measure only how busy the machine is.
+std::int64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
 }
 
 TEST(Worker, TextSearchCountsEveryExaminedEntryAndEndsInNavy) {
@@ -353,24 +365,29 @@ std::string LongFileWithMatches(int lines) {
 
 // Esc once lets the current file be searched to its end; a second Esc in the
 // same run stops inside the file, after the frame being written, and the run
-// ends at once with its summary.
+// ends at once with its summary: the rest of the file is never read.
 TEST(Worker, SecondEscStopsInsideTheFile) {
   constexpr int kLines = 1'500'000;
   TempTree tree;
-  tree.AddFile("big/log.txt", LongFileWithMatches(kLines));
+  const std::string text = LongFileWithMatches(kLines);
+  tree.AddFile("big/log.txt", text);
   const std::string lastMatch = "\t\tneedle " + std::to_string(kLines);
+  const auto fileSize = static_cast<std::int64_t>(text.size());
   for (const bool second : {false, true}) {
     SCOPED_TRACE(second ? "Esc twice" : "Esc once");
     RecordedWorker run;
-    std::chrono::steady_clock::time_point handedOver;
-    std::chrono::steady_clock::time_point summary;
+    // Only the worker reads the file.
+    run.Worker.LookAheadScanners = 0;
+    run.Worker.Warmer = nullptr;
+    std::int64_t readAtStop = -1;
+    std::int64_t readAtSummary = -1;
     int frameEnds = 0;
     run.Port.OnLine = [&](const RecordedLine& line) {
-      if (line.Text.rfind("Found ", 0) == 0) summary = std::chrono::steady_clock::now();
+      if (line.Text.rfind("Found ", 0) == 0) readAtSummary = BytesReadByThisProcess();
       if (line.Kind != LineKind::FrameEnd || ++frameEnds != 3) return;
       run.Worker.RequestStop();
       if (second) run.Worker.RequestStopNow();
-      handedOver = std::chrono::steady_clock::now();
+      readAtStop = BytesReadByThisProcess();
     };
     run.Run(Criteria(tree.Path("big/*.txt"), "needle", false));
 
@@ -382,9 +399,14 @@ TEST(Worker, SecondEscStopsInsideTheFile) {
     EXPECT_EQ(texts[texts.size() - 3], "\t--- END");
     const bool readToTheEnd = std::find(texts.begin(), texts.end(), lastMatch) != texts.end();
     EXPECT_EQ(readToTheEnd, !second);
+    // The stop came a few hundred lines in: read to its end, the file is
+    // nearly all read after it; stopped inside, at most the block under way.
+    ASSERT_GE(readAtStop, 0);
+    const std::int64_t readAfterStop = readAtSummary - readAtStop;
+    EXPECT_EQ(readAfterStop > fileSize / 2, !second) << readAfterStop << " of " << fileSize;
     if (second) {
       EXPECT_EQ(frameEnds, 3);
-      EXPECT_LT(summary - handedOver, std::chrono::milliseconds(200));
+      EXPECT_LT(readAfterStop, fileSize / 8) << readAfterStop << " of " << fileSize;
     }
   }
 }
@@ -493,10 +515,10 @@ TEST(Worker, ClosedWorkersLeaveNoThreadBehind) {
     run.Worker.CloseFromWindow();
   }
   // A listing's read-ahead threads are not waited for: told to stop, they
-  // end within moments of their worker.
-  // Helpers of the tests before may still be ending when it starts.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (ThreadsOfThisProcess() > before && std::chrono::steady_clock::now() < deadline)
+  // end on their own after their worker. Threads that earlier tests left
+  // to end so may still be counted in before, and go meanwhile.
+  const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ThreadsOfThisProcess() > before && std::chrono::steady_clock::now() < hang)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_LE(ThreadsOfThisProcess(), before);
 }

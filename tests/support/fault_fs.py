@@ -8,7 +8,8 @@ Environment:
   FAULT_FS_LOG      a file outside the mount: one line per opendir/readdir,
                     "opendir /b-hang", so a test can tell what was touched
   FAULT_FS_RELEASE  a path outside the mount: the hung folder answers once it
-                    exists (and after 20 seconds in any case)
+                    exists (and after 120 seconds in any case, so that a mount
+                    left behind does not hang for ever)
 
 Layout, in the order readdir gives it:
   /bad.txt      512 KiB of numbered lines, every 1000th holding "needle";
@@ -64,7 +65,7 @@ def log(what, path):
 
 def hang(path):
     release = os.environ.get("FAULT_FS_RELEASE", "")
-    deadline = time.time() + 20
+    deadline = time.time() + 120
     while time.time() < deadline and not (release and os.path.exists(release)):
         time.sleep(0.05)
 

@@ -25,7 +25,7 @@ bool WaitsInOpen(int threadId) {
 
 FifoWriter::FifoWriter(std::string path, std::string data)
     : path_(std::move(path)), data_(std::move(data)), thread_([this] { Write(); }) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (threadId_ == 0 || !WaitsInOpen(threadId_)) {
     if (std::chrono::steady_clock::now() > deadline)
       throw std::runtime_error("the writer never waited");

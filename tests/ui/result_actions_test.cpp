@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "tests/support/hang_limit.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
@@ -131,7 +132,7 @@ void ResultActionsTest::MenuFromTheKeyboardOpensOnItsFirstItem() {
     QCOMPARE(menu->activeAction() ? menu->activeAction()->objectName() : QString(),
              reason == QContextMenuEvent::Keyboard ? "select-all" : "");
     menu->close();
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kHang);
   }
   window->close();
 }

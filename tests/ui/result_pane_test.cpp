@@ -16,6 +16,7 @@
 
 #include "engine/exception.h"
 #include "engine/thread_dir.h"
+#include "tests/support/hang_limit.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
@@ -307,7 +308,8 @@ void ResultPaneTest::PageStaysLightInADarkTheme() {
   auto window = OpenSearchWindow();
   if (themeChangesLater) QApplication::setPalette(dark);
   // The rest of the window follows the theme.
-  QTRY_COMPARE(window->EditSearch->palette().color(QPalette::Base), dark.color(QPalette::Base));
+  QTRY_COMPARE_WITH_TIMEOUT(window->EditSearch->palette().color(QPalette::Base),
+                            dark.color(QPalette::Base), kHang);
   ResultPane& pane = *window->RichEditSearch;
   AppendLines(pane, {"a line"});
 

@@ -157,6 +157,7 @@ void SearchCloseTest::CloseDoesNotWaitForAWorkerTheFileSystemHolds() {
   // Held as by a hung mount, then refused, as an open that finally fails is.
   quarrix::testing::HungFolders folders(hung);
   auto window = OpenSearchWindow();
+  window->CloseWaitLimit = Tfrm_dax::kCloseWaitLimit;
   window->SearchThread->Folders = &folders;
   ClickSearch(*window, Spec(tree, "missing/*.txt"));
   QVERIFY(WaitUntil([&] { return hung.Entered(); }));

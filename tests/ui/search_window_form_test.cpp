@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "engine/date_time.h"
+#include "tests/support/hang_limit.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
@@ -296,7 +297,7 @@ void SearchWindowFormTest::ReadErrorsShareOneBoxThatHoldsNobody() {
   QCOMPARE(boxes().size(), 1);
   QCOMPARE(box->text(), "Cannot read /disk/other.txt: Input/output error.");
   box->close();
-  QTRY_COMPARE(boxes().size(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 0, kHang);
   port.SetAnimationActive(false);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/window_test_support.h"
+#include "tests/support/hang_limit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +21,10 @@ namespace quarrix::ui_testing {
 std::unique_ptr<Tfrm_dax> OpenSearchWindow() {
   auto window = std::make_unique<Tfrm_dax>();
   window->SearchThread->OwnerWindow = &window->Port();
+  window->CloseWaitLimit = kCloseWaitForAWorker;
   window->show();
   QApplication::setActiveWindow(window.get());
-  if (!QTest::qWaitForWindowActive(window.get()))
+  if (!QTest::qWaitForWindowActive(window.get(), kHang))
     qWarning("the search window did not become active");
   return window;
 }

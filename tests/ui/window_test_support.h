@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "tests/support/hang_limit.h"
 #include "tests/support/temp_tree.h"
 #include "ui/search_window.h"
 
@@ -17,12 +19,17 @@ class ResultPane;
 
 namespace quarrix::ui_testing {
 
+// How long a window's close waits for its busy worker in these tests: the
+// worker comes back however loaded the machine is, so only a hang runs out.
+inline constexpr std::chrono::milliseconds kCloseWaitForAWorker{kHang};
+
 // A search window bound to its worker as the main frame binds it, shown and
-// active. Not freed on close, so a test can look at it afterwards.
+// active, with a close that waits for its worker (kCloseWaitForAWorker). Not
+// freed on close, so a test can look at it afterwards.
 std::unique_ptr<Tfrm_dax> OpenSearchWindow();
 
 // Runs the event loop until condition holds; false after timeoutMs.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kHang);
 bool WaitUntilIdle(Tfrm_dax& window);
 // Until the pane holds at least count lines (shown or queued). The worker is
 // then in the middle of a run on any tree with many more lines, blocked on
