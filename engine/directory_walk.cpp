@@ -36,7 +36,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Identity().Device);
+  StartReadAhead(walk.Folder(), walk.Identity().Device);
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -107,10 +107,10 @@ bool LeavesDescriptorsToSpare(std::uint64_t count) {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(dev_t startDevice) {
+void ThreadDir::StartReadAhead(int start, dev_t startDevice) {
   // A test's folders may not be the system's; and no helper goes where it
   // might hang (WalkPlan::ReadsAheadOn).
-  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  if (Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnFolder(start, startDevice)) return;
   // No thread to spare: the search goes on without the helper, as fast as
   // before. The look-ahead reads ahead only while the read-ahead finds the
   // files cached, and helps it end the sooner on a cached tree.

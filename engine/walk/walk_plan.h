@@ -147,9 +147,11 @@ class WalkPlan {
   // process alive after the run. Elsewhere the worker reads each folder
   // itself when it comes to it.
   static bool ReadsAheadOn(std::string_view fileSystemType);
-  // The same for the file system of the device `device` (st_dev); false
-  // where the type cannot be told.
-  static bool ReadsAheadOnDevice(dev_t device);
+  // The same for the file system that the open folder `folder` (whose
+  // st_dev is `device`) lies on, as the folder itself tells it: the mount
+  // table may not hold the file system of a folder the walk reads (in a
+  // chroot, the root's). Asked of the start, which the worker reads anyway.
+  static bool ReadsAheadOnFolder(int folder, dev_t device);
   // Whether a read-ahead that reads the open folder `parent` (of identity
   // `parentIdentity`) may go on into its subfolder `name`: asked before it
   // opens it, and asking nothing of a file system it would enter.
