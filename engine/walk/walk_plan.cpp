@@ -97,7 +97,7 @@ bool WalkPlan::MayEnter(const FileIdentity& parentIdentity, int folder,
 }
 
 bool WalkPlan::IsVisited(const TSearchRec& entry) const {
-  if ((entry.Attr & faAnyFile) == 0 || entry.Name == "." || entry.Name == "..") return false;
+  if (entry.Name == "." || entry.Name == "..") return false;
   if (!HasSizeRange()) return true;
   // A size range is about files: folders, devices and the like have no
   // size worth comparing.

@@ -32,7 +32,6 @@
 
 #include "engine/file_identity.h"
 #include "engine/unique_fd.h"
-#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
@@ -95,8 +94,6 @@ class WalkPlan {
 
   // --- Entries visited ---
 
-  // The enumeration's filter: no kind of entry is passed over.
-  static constexpr int kEntryFilter = faAnyFile;
   // What a text search's enumeration must fill in: the size too when the
   // size range decides which entries are visited.
   EntryDetail TextSearchDetail() const {
