@@ -18,13 +18,6 @@
 namespace quarrix {
 namespace {
 
-bool IdentityOf(int fd, FileIdentity& identity) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino};
-  return true;
-}
-
 // The local disk file systems by the mount table's name and by statfs's
 // magic number (ext2, ext3 and ext4 share one, as vfat and msdos do).
 struct LocalDiskFileSystem {
