@@ -178,32 +178,4 @@ bool TextStream::ReadMore(std::size_t keepFrom) {
   return false;
 }
 
-TextLineReader::TextLineReader(ByteSource& source, std::size_t blockSize)
-    : stream_(source, blockSize) {}
-
-bool TextLineReader::ReadLine(std::string_view& line) {
-  std::size_t searchedTo = position_;
-  for (;;) {
-    const std::size_t limit = position_ + kMaxLineLength;
-    const std::size_t stop = std::min(limit, stream_.End());
-    const void* lineFeed = std::memchr(stream_.At(searchedTo), '\n', stop - searchedTo);
-    std::size_t end = 0;
-    if (lineFeed != nullptr) {
-      end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - stream_.At(position_)) +
-            position_ + 1;
-    } else if (stop == limit) {
-      end = limit;
-    } else if (stream_.ReadMore(position_)) {
-      searchedTo = stop;
-      continue;
-    } else {
-      end = stream_.End();  // the last line, without a line feed
-    }
-    if (end == position_) return false;
-    line = std::string_view(stream_.At(position_), end - position_);
-    position_ = end;
-    return true;
-  }
-}
-
 }  // namespace quarrix
