@@ -35,7 +35,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Identity().Device);
+  StartReadAhead(walk.Folder(), walk.Identity().Device);
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -105,11 +105,13 @@ std::uint64_t DescriptorsForHelpers() {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(dev_t startDevice) {
+void ThreadDir::StartReadAhead(int start, dev_t startDevice) {
   // A test's folders may not be the system's; no helper goes where it might
   // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
   // gets none for its helpers either.
-  if (alone_ || Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnDevice(startDevice)) return;
+  if (alone_ || Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnFolder(start, startDevice)) {
+    return;
+  }
   // No thread or no descriptors to spare: the search goes on without the
   // helper, as fast as before. The look-ahead reads ahead only while the
   // read-ahead finds the files cached, and helps it end the sooner on a

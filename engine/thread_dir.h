@@ -230,9 +230,10 @@ class ThreadDir {
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Tells the port (WindowPort::ReportReadFailure), alike.
   void ReportReadFailure(const std::string& path, int errorNumber);
-  // Starts the read-ahead of the run's kind when there is one to start (on
-  // the start's device, startDevice); the run's end stops it.
-  void StartReadAhead(dev_t startDevice);
+  // Starts the read-ahead of the run's kind when there is one to start (from
+  // the open folder `start`, on the device startDevice); the run's end stops
+  // it.
+  void StartReadAhead(int start, dev_t startDevice);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);

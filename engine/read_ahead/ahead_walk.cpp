@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
@@ -46,8 +47,7 @@ class AheadWalker {
     const int folder = walk.Folder();
     entries_.Read(SystemFolders(), folder);
     TSearchRec entry;
-    if (EnumFirst(entries_, folder, plan_.NameMask(), WalkPlan::kEntryFilter, entry,
-                  plan_.TextSearchDetail())) {
+    if (EnumFirst(entries_, folder, plan_.NameMask(), faAnyFile, entry, plan_.TextSearchDetail())) {
       do {
         if (!plan_.IsVisited(entry)) continue;
         if (!visit_(folder, folders_, entry, ++entriesSeen_)) return false;
