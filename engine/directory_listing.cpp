@@ -9,6 +9,7 @@
 #include "engine/exception.h"
 #include "engine/path_parts.h"
 #include "engine/thread_dir.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/walk_plan.h"
 
@@ -56,8 +57,7 @@ void ThreadDir::ListDirectory(std::string spec) {
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
-    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), WalkPlan::kEntryFilter, SearchRec,
-                  detail)) {
+    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
       if (plan_->IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!plan_->IsVisited(SearchRec)) continue;

@@ -35,7 +35,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Identity());
+  StartReadAhead(walk.Folder(), walk.Identity());
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -105,12 +105,12 @@ std::uint64_t DescriptorsForHelpers() {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(const FileIdentity& startIdentity) {
+void ThreadDir::StartReadAhead(int start, const FileIdentity& startIdentity) {
   // A test's folders may not be the system's; no helper goes where it might
   // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
   // gets none for its helpers either.
   if (alone_ || Folders != &SystemFolders() ||
-      !WalkPlan::ReadsAheadOnDevice(startIdentity.Device)) {
+      !WalkPlan::ReadsAheadOnFolder(start, startIdentity.Device)) {
     return;
   }
   // No thread or no descriptors to spare: the search goes on without the

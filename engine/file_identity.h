@@ -2,6 +2,7 @@
 #pragma once
 // Which file a name leads to: its device and inode, as a status call gives
 // them.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quarrix {
@@ -12,5 +13,13 @@ struct FileIdentity {
 
   bool operator==(const FileIdentity&) const = default;
 };
+
+// The identity of the file open as `fd`; false when fstat fails.
+inline bool IdentityOf(int fd, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino};
+  return true;
+}
 
 }  // namespace quarrix

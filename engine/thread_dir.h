@@ -232,8 +232,9 @@ class ThreadDir {
   // Tells the port (WindowPort::ReportReadFailure), alike.
   void ReportReadFailure(const std::string& path, int errorNumber);
   // Starts the helpers of the run's kind when there are any to start, for a
-  // walk from the start folder `startIdentity`; the run's end stops them.
-  void StartReadAhead(const FileIdentity& startIdentity);
+  // walk from the open folder `start`, of identity startIdentity; the run's
+  // end stops them.
+  void StartReadAhead(int start, const FileIdentity& startIdentity);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);

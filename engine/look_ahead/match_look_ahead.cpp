@@ -370,8 +370,8 @@ void YieldToEveryoneElse() {
 
 // Whether `fd` is open on the folder `identity`.
 bool IsOpenOn(int fd, const FileIdentity& identity) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && FileIdentity{status.st_dev, status.st_ino} == identity;
+  FileIdentity found;
+  return IdentityOf(fd, found) && found == identity;
 }
 
 // A helper's way to the folders of its jobs: each folder is opened from the

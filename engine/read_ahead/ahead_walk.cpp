@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/walk.h"
@@ -47,8 +48,7 @@ class AheadWalker {
     const AheadFolder place{folder, folders_, walk.Directory(), walk.Identity()};
     entries_.Read(SystemFolders(), folder);
     TSearchRec entry;
-    if (EnumFirst(entries_, folder, plan_.NameMask(), WalkPlan::kEntryFilter, entry,
-                  plan_.TextSearchDetail())) {
+    if (EnumFirst(entries_, folder, plan_.NameMask(), faAnyFile, entry, plan_.TextSearchDetail())) {
       do {
         if (!plan_.IsVisited(entry)) continue;
         if (!visit_(place, entry, ++entriesSeen_)) return false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/read_ahead/read_ahead_stop.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_source.h"
 
@@ -329,7 +330,7 @@ bool FolderReader::Read(const FolderJob& job, bool ahead, std::vector<std::strin
 
   TSearchRec entry;
   // A folder the worker has reached is read for its subfolders only.
-  if (ahead && EnumFirst(entries_, fd.Get(), s_.plan.NameMask(), WalkPlan::kEntryFilter, entry)) {
+  if (ahead && EnumFirst(entries_, fd.Get(), s_.plan.NameMask(), faAnyFile, entry)) {
     int sinceCheck = 0;
     while (EnumNext(entry)) {
       if (++sinceCheck == kEntriesBetweenStopChecks) {

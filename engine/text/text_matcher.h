@@ -38,7 +38,6 @@ class TextMatcher {
   TextMatcher(const TextMatcher&) = delete;
   TextMatcher& operator=(const TextMatcher&) = delete;
 
-  const MatchOptions& Options() const { return options_; }
   bool IsPattern() const { return options_.Pattern; }
   // A literal whose first candidate inside a piece settles the piece: the
   // scan alone decides, and nothing but the scan runs.

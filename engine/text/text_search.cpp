@@ -29,7 +29,8 @@
 namespace quarrix {
 namespace {
 
-constexpr std::size_t kPiece = kMaxLineLength;
+// What one read of 600 bytes of a line holds, without the C string's end.
+constexpr std::size_t kPiece = 599;
 constexpr std::size_t kLinesBefore = 4;
 constexpr std::size_t kLinesAfter = 4;
 constexpr std::size_t kRingSlots = kLinesBefore + 1;

@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/text/byte_vector.h"
 #include "engine/walk/file_open.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quarrix {
 namespace {
@@ -26,21 +24,21 @@ constexpr char kCtrlZ = 26;
 // The first carriage return or Ctrl-Z in [p, end), or end. Most files have
 // neither, so this is the whole cost of text mode for them.
 const char* FindTextModeByte(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
-  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+#if QUARRIX_VECTOR_SCAN
+  using namespace byte_vector;
+  const Bytes carriageReturn = Splat(kCarriageReturn);
+  const Bytes ctrlZ = Splat(kCtrlZ);
   const auto hits = [&](const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, ctrlZ));
+    const Bytes bytes = Load(at);
+    return Equal(bytes, carriageReturn) | Equal(bytes, ctrlZ);
   };
-  // 64 bytes per test, as a hit is rare.
-  for (; end - p >= 64; p += 64) {
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)), _mm_or_si128(hits(p + 32), hits(p + 48)));
-    if (_mm_movemask_epi8(any) != 0) break;
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(kWidth);
+  // Four vectors per test, as a hit is rare.
+  for (; end - p >= 4 * kStep; p += 4 * kStep) {
+    if (AnySet(hits(p) | hits(p + kStep) | hits(p + 2 * kStep) | hits(p + 3 * kStep))) break;
   }
-  for (; end - p >= 16; p += 16) {
-    if (const int mask = _mm_movemask_epi8(hits(p))) return p + __builtin_ctz(mask);
+  for (; end - p >= kStep; p += kStep) {
+    if (const std::uint64_t mask = Positions(hits(p))) return p + FirstPosition(mask);
   }
 #endif
   for (; p < end; ++p) {
@@ -178,34 +176,6 @@ bool TextStream::ReadMore(std::size_t keepFrom) {
     if (cleaned.size > 0) return true;
   }
   return false;
-}
-
-TextLineReader::TextLineReader(ByteSource& source, std::size_t blockSize)
-    : stream_(source, blockSize) {}
-
-bool TextLineReader::ReadLine(std::string_view& line) {
-  std::size_t searchedTo = position_;
-  for (;;) {
-    const std::size_t limit = position_ + kMaxLineLength;
-    const std::size_t stop = std::min(limit, stream_.End());
-    const void* lineFeed = std::memchr(stream_.At(searchedTo), '\n', stop - searchedTo);
-    std::size_t end = 0;
-    if (lineFeed != nullptr) {
-      end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - stream_.At(position_)) +
-            position_ + 1;
-    } else if (stop == limit) {
-      end = limit;
-    } else if (stream_.ReadMore(position_)) {
-      searchedTo = stop;
-      continue;
-    } else {
-      end = stream_.End();  // the last line, without a line feed
-    }
-    if (end == position_) return false;
-    line = std::string_view(stream_.At(position_), end - position_);
-    position_ = end;
-    return true;
-  }
 }
 
 }  // namespace quarrix

@@ -9,10 +9,6 @@
 // file from one read to its end. Memory is constant per file: two blocks and
 // a small reserve for what the caller asks to keep.
 //
-// TextLineReader delivers that text the way fgets(buffer, 600) does: at most
-// 599 characters, or up to and including a line feed. Its output is checked
-// against a plain model of 600-byte reads under many block sizes.
-//
 // Threads: none of these classes is shared; each reader belongs to the thread
 // that made it.
 #include <sys/stat.h>
@@ -22,15 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/file_identity.h"
 #include "engine/walk/file_open.h"
 
 namespace quarrix {
-
-inline constexpr std::size_t kMaxLineLength = 599;  // characters per read
 
 // Where the bytes come from; a seam so tests can inject short reads and
 // read errors.
@@ -145,21 +138,6 @@ class TextStream {
   std::size_t begin_ = 0;  // stream offset of buffer_[head_]
   bool ended_ = false;
   int readError_ = 0;
-};
-
-class TextLineReader {
- public:
-  explicit TextLineReader(ByteSource& source,
-                          std::size_t blockSize = TextStream::kDefaultBlockSize);
-  // The next line as fgets(buffer, 600) would give it (line feed kept); false
-  // when a read would deliver nothing. The view lasts until the next call.
-  bool ReadLine(std::string_view& line);
-  // As TextStream::ReadError.
-  int ReadError() const { return stream_.ReadError(); }
-
- private:
-  TextStream stream_;
-  std::size_t position_ = 0;  // stream offset of the next line
 };
 
 }  // namespace quarrix

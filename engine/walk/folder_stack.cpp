@@ -2,7 +2,6 @@
 #include "engine/walk/folder_stack.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +12,6 @@
 
 namespace quarrix {
 namespace {
-
-bool IdentityOf(int fd, FileIdentity& identity) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino};
-  return true;
-}
 
 // Whether a folder opened again is the one recorded; ENOENT when another
 // stands in its place.

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/walk/pseudo_file_system.h"
 
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <optional>
+
+#include "engine/walk/file_system_type.h"
 
 namespace quarrix {
 namespace {
@@ -38,39 +35,14 @@ constexpr std::array<std::uint32_t, 21> kPseudoTypes = {
     0x6e736673,  // nsfs
     0x67596969,  // rpc_pipefs
 };
-constexpr std::uint32_t kTmpfsType = 0x01021994;
-
-// devtmpfs tells the type of tmpfs, which holds real files (/dev/shm, /tmp),
-// so only the mount table tells them apart; crossings onto tmpfs are few.
-bool IsDeviceTmpfs(dev_t device) {
-  std::ifstream mounts("/proc/self/mountinfo");
-  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  std::string line;
-  while (std::getline(mounts, line)) {
-    // "id parent major:minor root mount-point options [tags...] - type source ..."
-    std::istringstream fields(line);
-    std::string id, parent, numbers;
-    fields >> id >> parent >> numbers;
-    if (numbers != wanted) continue;
-    const std::size_t separator = line.find(" - ");
-    if (separator == std::string::npos) continue;
-    std::istringstream rest(line.substr(separator + 3));
-    std::string type;
-    rest >> type;
-    if (type == "devtmpfs") return true;
-  }
-  return false;
-}
 
 }  // namespace
 
 bool IsPseudoFileSystem(int folder, dev_t device) {
-  struct statfs status {};
-  if (fstatfs(folder, &status) != 0) return false;
-  // Every type is 32 bits wide, whatever the width of f_type here.
-  const auto type = static_cast<std::uint32_t>(status.f_type);
-  if (type == kTmpfsType) return IsDeviceTmpfs(device);
-  return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
+  const std::optional<std::uint32_t> type = FileSystemMagicOf(folder);
+  if (!type) return false;
+  if (*type == kTmpfsMagic) return IsDeviceTmpfs(device);
+  return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), *type) != kPseudoTypes.end();
 }
 
 }  // namespace quarrix

@@ -6,22 +6,34 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/path_parts.h"
-#include "engine/walk/mount_table.h"
+#include "engine/walk/file_system_type.h"
 #include "engine/walk/pseudo_file_system.h"
 #include "engine/walk/wildcard_mask.h"
 
 namespace quarrix {
 namespace {
 
-bool IdentityOf(int fd, FileIdentity& identity) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino};
-  return true;
-}
+// The local disk file systems by the mount table's name and by statfs's
+// magic number (ext2, ext3 and ext4 share one, as vfat and msdos do).
+struct LocalDiskFileSystem {
+  std::string_view name;
+  std::uint32_t magic;
+};
+constexpr LocalDiskFileSystem kLocalDiskFileSystems[] = {
+    {"ext2", 0xef53},         {"ext3", 0xef53},      {"ext4", 0xef53},
+    {"xfs", 0x58465342},      {"btrfs", 0x9123683e}, {"f2fs", 0xf2f52010},
+    {"tmpfs", kTmpfsMagic},   {"ramfs", 0x858458f6}, {"overlay", 0x794c7630},
+    {"jfs", 0x3153464a},      {"nilfs2", 0x3434},    {"reiserfs", 0x52654973},
+    {"bcachefs", 0xca451a4e}, {"zfs", 0x2fc12fc1},   {"vfat", 0x4d44},
+    {"msdos", 0x4d44},        {"exfat", 0x2011bab0}, {"ntfs3", 0x7366746e},
+    {"hfsplus", 0x482b},      {"iso9660", 0x9660},   {"udf", 0x15013346},
+    {"squashfs", 0x73717368}, {"erofs", 0xe0f5e1e2},
+};
 
 }  // namespace
 
@@ -78,7 +90,7 @@ bool WalkPlan::MayEnter(const FileIdentity& parentIdentity, int folder,
 }
 
 bool WalkPlan::IsVisited(const TSearchRec& entry) const {
-  if ((entry.Attr & faAnyFile) == 0 || entry.Name == "." || entry.Name == "..") return false;
+  if (entry.Name == "." || entry.Name == "..") return false;
   if (!HasSizeRange()) return true;
   // A size range is about files: folders, devices and the like have no
   // size worth comparing.
@@ -94,19 +106,16 @@ bool WalkPlan::IsExcludedEntry(int folder, const TSearchRec& entry) const {
 }
 
 bool WalkPlan::ReadsAheadOn(std::string_view fileSystemType) {
-  static constexpr std::string_view kLocalDiskFileSystems[] = {
-      "ext2",    "ext3",  "ext4",    "xfs",      "btrfs",    "f2fs",     "tmpfs", "ramfs",
-      "overlay", "jfs",   "nilfs2",  "reiserfs", "bcachefs", "zfs",      "vfat",  "msdos",
-      "exfat",   "ntfs3", "hfsplus", "iso9660",  "udf",      "squashfs", "erofs"};
-  for (const std::string_view local : kLocalDiskFileSystems) {
-    if (fileSystemType == local) return true;
-  }
-  return false;
+  return std::any_of(
+      std::begin(kLocalDiskFileSystems), std::end(kLocalDiskFileSystems),
+      [&](const LocalDiskFileSystem& local) { return local.name == fileSystemType; });
 }
 
-bool WalkPlan::ReadsAheadOnDevice(dev_t device) {
-  const std::optional<std::string> type = FileSystemTypeOf(device);
-  return type && ReadsAheadOn(*type);
+bool WalkPlan::ReadsAheadOnFolder(int folder, dev_t device) {
+  const std::optional<std::uint32_t> magic = FileSystemMagicOf(folder);
+  if (!magic || (*magic == kTmpfsMagic && IsDeviceTmpfs(device))) return false;
+  return std::any_of(std::begin(kLocalDiskFileSystems), std::end(kLocalDiskFileSystems),
+                     [&](const LocalDiskFileSystem& local) { return local.magic == *magic; });
 }
 
 bool WalkPlan::ReadsAheadInto(int parent, const FileIdentity& parentIdentity, const char* name) {
@@ -118,7 +127,9 @@ bool WalkPlan::ReadsAheadInto(int parent, const FileIdentity& parentIdentity, co
     return false;
   }
   const dev_t device = makedev(status.stx_dev_major, status.stx_dev_minor);
-  return device == parentIdentity.Device || ReadsAheadOnDevice(device);
+  if (device == parentIdentity.Device) return true;
+  const std::optional<std::string> type = MountedFileSystemTypeOf(device);
+  return type && ReadsAheadOn(*type);
 }
 
 }  // namespace quarrix

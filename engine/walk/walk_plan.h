@@ -32,7 +32,6 @@
 
 #include "engine/file_identity.h"
 #include "engine/unique_fd.h"
-#include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
@@ -95,8 +94,6 @@ class WalkPlan {
 
   // --- Entries visited ---
 
-  // The enumeration's filter: no kind of entry is passed over.
-  static constexpr int kEntryFilter = faAnyFile;
   // What a text search's enumeration must fill in: the size too when the
   // size range decides which entries are visited.
   EntryDetail TextSearchDetail() const {
@@ -147,9 +144,11 @@ class WalkPlan {
   // process alive after the run. Elsewhere the worker reads each folder
   // itself when it comes to it.
   static bool ReadsAheadOn(std::string_view fileSystemType);
-  // The same for the file system of the device `device` (st_dev); false
-  // where the type cannot be told.
-  static bool ReadsAheadOnDevice(dev_t device);
+  // The same for the file system that the open folder `folder` (whose
+  // st_dev is `device`) lies on, as the folder itself tells it: the mount
+  // table may not hold the file system of a folder the walk reads (in a
+  // chroot, the root's). Asked of the start, which the worker reads anyway.
+  static bool ReadsAheadOnFolder(int folder, dev_t device);
   // Whether a read-ahead that reads the open folder `parent` (of identity
   // `parentIdentity`) may go on into its subfolder `name`: asked before it
   // opens it, and asking nothing of a file system it would enter.

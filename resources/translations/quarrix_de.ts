@@ -52,6 +52,85 @@
     </message>
 </context>
 <context>
+    <name>SearchOptionsRow</name>
+    <message>
+        <source>&amp;More options</source>
+        <translation>&amp;Weitere Optionen</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>Weitere Optionen</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>The text is a regular expression</source>
+        <translation>Der Text ist ein regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>Whole words</source>
+        <translation>Ganze Wörter</translation>
+    </message>
+    <message>
+        <source>Search hidden folders</source>
+        <translation>Versteckte Ordner durchsuchen</translation>
+    </message>
+    <message>
+        <source>Size from</source>
+        <translation>Größe von</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Skip folders</source>
+        <translation>Ordner auslassen</translation>
+    </message>
+    <message>
+        <source>Masks such as .git node_modules build, with blanks between</source>
+        <translation>Masken wie .git node_modules build, durch Leerzeichen getrennt</translation>
+    </message>
+    <message>
+        <source>Size unit</source>
+        <translation>Größeneinheit</translation>
+    </message>
+    <message>
+        <source>Invalid pattern: %1</source>
+        <translation>Ungültiges Muster: %1</translation>
+    </message>
+    <message>
+        <source>1 option on</source>
+        <translation>1 Option aktiv</translation>
+    </message>
+    <message>
+        <source>%1 options on</source>
+        <translation>%1 Optionen aktiv</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>About</source>
@@ -262,85 +341,6 @@
     <message>
         <source>Stopping after this file. Press Esc again to stop at once.</source>
         <translation>Suche endet nach dieser Datei. Esc erneut drücken, um sofort anzuhalten.</translation>
-    </message>
-</context>
-<context>
-    <name>SearchOptionsRow</name>
-    <message>
-        <source>&amp;More options</source>
-        <translation>&amp;Weitere Optionen</translation>
-    </message>
-    <message>
-        <source>More options</source>
-        <translation>Weitere Optionen</translation>
-    </message>
-    <message>
-        <source>Match case</source>
-        <translation>Groß-/Kleinschreibung beachten</translation>
-    </message>
-    <message>
-        <source>Pattern</source>
-        <translation>Muster</translation>
-    </message>
-    <message>
-        <source>The text is a regular expression</source>
-        <translation>Der Text ist ein regulärer Ausdruck</translation>
-    </message>
-    <message>
-        <source>Whole words</source>
-        <translation>Ganze Wörter</translation>
-    </message>
-    <message>
-        <source>Search hidden folders</source>
-        <translation>Versteckte Ordner durchsuchen</translation>
-    </message>
-    <message>
-        <source>Size from</source>
-        <translation>Größe von</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <translation>bis</translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation>Bytes</translation>
-    </message>
-    <message>
-        <source>KB</source>
-        <translation>KB</translation>
-    </message>
-    <message>
-        <source>MB</source>
-        <translation>MB</translation>
-    </message>
-    <message>
-        <source>GB</source>
-        <translation>GB</translation>
-    </message>
-    <message>
-        <source>Skip folders</source>
-        <translation>Ordner auslassen</translation>
-    </message>
-    <message>
-        <source>Masks such as .git node_modules build, with blanks between</source>
-        <translation>Masken wie .git node_modules build, durch Leerzeichen getrennt</translation>
-    </message>
-    <message>
-        <source>Size unit</source>
-        <translation>Größeneinheit</translation>
-    </message>
-    <message>
-        <source>Invalid pattern: %1</source>
-        <translation>Ungültiges Muster: %1</translation>
-    </message>
-    <message>
-        <source>1 option on</source>
-        <translation>1 Option aktiv</translation>
-    </message>
-    <message>
-        <source>%1 options on</source>
-        <translation>%1 Optionen aktiv</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every shipped catalogue translates every text of the sources: lupdate, run
 # as the build's update_translations runs it but on a copy, finds no text
-# that is new to a catalogue or left unfinished there.
+# that is new to a catalogue or left unfinished there. Nor does it change the
+# copy otherwise: lupdate sorts the contexts by name, so a context added by
+# hand or by a merge out of that order would show as a reordering of the
+# whole file the next time anybody updates the catalogues.
 # Usage: catalogues_complete_test.sh LUPDATE CATALOGUE... -- SOURCE...
 set -euo pipefail
 lupdate=$1
@@ -32,6 +35,10 @@ PYTHON
   if [ -n "$missing" ]; then
     echo "FAIL: ${catalogue##*/} lacks these texts (cmake --build BUILD --target update_translations, then translate them):" >&2
     echo "$missing" >&2
+    failed=1
+  elif ! cmp -s "$catalogue" "$copy"; then
+    echo "FAIL: ${catalogue##*/} is not as lupdate writes it (cmake --build BUILD --target update_translations):" >&2
+    diff -u "$catalogue" "$copy" | head -40 >&2 || true
     failed=1
   else
     echo "${catalogue##*/}: every text translated"

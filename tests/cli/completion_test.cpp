@@ -62,7 +62,9 @@ TEST(Completions, OfferEveryLongOptionAndTheManPageDescribesIt) {
 
 // words: the command line so far, the word under completion last, split as
 // bash splits it (at '=' too); run in workingDir with bash-completion loaded,
-// as an interactive shell has it.
+// as an interactive shell has it. The offers come sorted, as bash shows
+// them: file names stand in the order the folder yields them, which differs
+// from one file system to another.
 std::string BashCompletes(const std::vector<std::string>& words, const std::string& workingDir) {
   std::string line, list;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -73,7 +75,7 @@ std::string BashCompletes(const std::vector<std::string>& words, const std::stri
   const std::string script = "source /usr/share/bash-completion/bash_completion; source '" + kBash +
                              "'; COMP_LINE='" + line + "'; COMP_POINT=${#COMP_LINE}; COMP_WORDS=(" +
                              list + "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-                             "; _quarrix_find; printf '%s\\n' \"${COMPREPLY[@]}\"";
+                             "; _quarrix_find; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
   return RunTool({"bash", "-c", script + " 2>/dev/null"}, workingDir);
 }
 
@@ -87,13 +89,13 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
   tree.AddFile("my.txt", "");
   const std::vector<Case> cases = {
       {{"quarrix-find", "--form"}, "--format=\n"},
-      {{"quarrix-find", "--format", "=", ""}, "window\ngrep\n"},
+      {{"quarrix-find", "--format", "=", ""}, "grep\nwindow\n"},
       {{"quarrix-find", "--format", "=", "g"}, "grep\n"},
-      {{"quarrix-find", "--format", ""}, "window\ngrep\n"},
+      {{"quarrix-find", "--format", ""}, "grep\nwindow\n"},
       {{"quarrix-find", "--time-style", "=", "i"}, "iso\n"},
-      {{"quarrix-find", "--color", "=", "a"}, "auto\nalways\n"},
+      {{"quarrix-find", "--color", "=", "a"}, "always\nauto\n"},
       {{"quarrix-find", "--color", "my"}, "my dir\nmy.txt\n"},  // its value needs the '='
-      {{"quarrix-find", "--no-"}, "--no-progress\n--no-messages\n"},
+      {{"quarrix-find", "--no-"}, "--no-messages\n--no-progress\n"},
       {{"quarrix-find", "--from", ""}, "\n"},
       {{"quarrix-find", "--thr"}, "--threads=\n"},
       {{"quarrix-find", "-j", ""}, "\n"},  // a number: no file names

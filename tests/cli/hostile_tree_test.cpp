@@ -342,6 +342,12 @@ void LinkLoopsAndDanglingLinks() {
 // the run's own) are not entered; a tmpfs, which holds real files, is; and
 // a search that starts inside proc walks proc.
 void PseudoFileSystemsInTheTree() {
+  // The mounts go into a namespace that shares them with nobody; where none
+  // can be had (in a chroot whose root is no mount point, the root's
+  // propagation cannot be changed), the case cannot run.
+  if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace of its own to be had here";
+  }
   TempTree tree;
   for (const char* mountPoint : {"p", "s", "d", "t"}) tree.AddDir(mountPoint);
   const std::vector<std::string> mounted = {

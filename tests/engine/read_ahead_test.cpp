@@ -3,8 +3,11 @@
 // it opens, how far ahead it goes, and that it stops at once; and that a
 // search shows the same with it or without.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/file_identity.h"
@@ -27,6 +31,7 @@
 #include "engine/read_ahead/file_warmer.h"
 #include "engine/read_ahead/folder_read_ahead.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/file_system_type.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/walk_plan.h"
@@ -428,25 +433,58 @@ TEST(ReadAhead, ChangesNothingTheSearchShows) {
   }
 }
 
-// The read-ahead keeps to file systems whose reads end; the type comes from
-// the mount table, so that a hung file system is never asked.
+// The read-ahead keeps to file systems whose reads end. One not yet entered
+// is told by the mount table, so that a hung file system is never asked; the
+// start, which the worker reads anyway, by its own folder.
 TEST(ReadAheadFileSystems, OnlyLocalDiskFileSystemsAreReadAhead) {
   for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "overlay"}) {
     EXPECT_TRUE(WalkPlan::ReadsAheadOn(local)) << local;
   }
   for (const char* other :
-       {"nfs", "nfs4", "cifs", "smb3", "fuse", "fuse.sshfs", "9p", "proc", ""}) {
+       {"nfs", "nfs4", "cifs", "smb3", "fuse", "fuse.sshfs", "9p", "proc", "devtmpfs", ""}) {
     EXPECT_FALSE(WalkPlan::ReadsAheadOn(other)) << other;
   }
-  struct stat proc {};
-  ASSERT_EQ(stat("/proc", &proc), 0);
-  EXPECT_FALSE(WalkPlan::ReadsAheadOnDevice(proc.st_dev));
   TempTree tree;
-  struct stat tmp {};
-  ASSERT_EQ(stat(tree.Root().c_str(), &tmp), 0);
-  // The tests' own trees lie on a disk; and a device no mount holds is never read ahead.
-  EXPECT_TRUE(WalkPlan::ReadsAheadOnDevice(tmp.st_dev));
-  EXPECT_FALSE(WalkPlan::ReadsAheadOnDevice(makedev(4095, 1048575)));
+  // The tests' own trees lie on a disk.
+  for (const auto& [path, local] : {std::pair{std::string("/proc"), false}, {tree.Root(), true}}) {
+    const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    ASSERT_EQ(::fstat(folder.Get(), &status), 0) << path;
+    EXPECT_EQ(WalkPlan::ReadsAheadOnFolder(folder.Get(), status.st_dev), local) << path;
+  }
+}
+
+// In a chroot whose root is no mount point the mount table lacks the root's
+// file system, as it lacks any that the process reaches only below its
+// root; the start's file system is told all the same. Here a tmpfs, in a
+// mount namespace of the child's own, is entered below its root, with no
+// /proc at all to read a table from.
+TEST(ReadAheadFileSystems, StartMissingFromTheMountTableIsReadAhead) {
+  TempTree tree;
+  tree.AddDir("m");
+  const std::string mountPoint = tree.Path("m");
+  constexpr int kCannot = 77, kTableHoldsIt = 3, kRefused = 1;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr) != 0 ||
+        ::mkdir((mountPoint + "/below").c_str(), 0700) != 0 ||
+        ::chroot((mountPoint + "/below").c_str()) != 0 || ::chdir("/") != 0) {
+      ::_exit(kCannot);
+    }
+    const int start = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status {};
+    if (start < 0 || ::fstat(start, &status) != 0) ::_exit(kCannot);
+    if (MountedFileSystemTypeOf(status.st_dev)) ::_exit(kTableHoldsIt);
+    ::_exit(WalkPlan::ReadsAheadOnFolder(start, status.st_dev) ? 0 : kRefused);
+  }
+  int wait = 0;
+  ASSERT_EQ(::waitpid(child, &wait, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait));
+  if (WEXITSTATUS(wait) == kCannot) GTEST_SKIP() << "no mount namespace or chroot to be had here";
+  EXPECT_EQ(WEXITSTATUS(wait), 0) << "1: refused; 3: the mount table held the device";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -20,14 +21,30 @@ using testing::ModelTextModeLines;
 constexpr std::size_t kBlockSizes[] = {
     1, 2, 3, 7, 599, 600, 601, 4096, TextStream::kDefaultBlockSize};
 
-std::vector<std::string> ReadAllLines(ByteSource& source, std::size_t blockSize) {
-  TextLineReader reader(source, blockSize);
-  std::vector<std::string> lines;
-  std::string_view line;
-  while (reader.ReadLine(line)) lines.emplace_back(line);
+// What a stream delivers, all of it, read as the text search reads it: each
+// block behind the last few bytes of the one before, which the caller keeps
+// (the start of a line it has not finished), so that the window moves too.
+std::string ReadAllText(ByteSource& source, std::size_t blockSize, int* readError = nullptr) {
+  constexpr std::size_t kKept = 5;
+  TextStream stream(source, blockSize);
+  std::string text;
+  for (std::size_t keepFrom = 0; stream.ReadMore(keepFrom);) {
+    text.append(stream.At(text.size()), stream.End() - text.size());
+    keepFrom = stream.End() - std::min(kKept, stream.End() - stream.Begin());
+  }
   // Once at the end, it stays there.
-  EXPECT_FALSE(reader.ReadLine(line));
-  return lines;
+  EXPECT_TRUE(stream.AtEnd());
+  EXPECT_FALSE(stream.ReadMore(stream.End()));
+  EXPECT_EQ(stream.End(), text.size());
+  if (readError != nullptr) *readError = stream.ReadError();
+  return text;
+}
+
+// The text that reads in text mode deliver, line after line.
+std::string ModelText(const std::string& bytes) {
+  std::string text;
+  for (const std::string& line : ModelTextModeLines(bytes)) text += line;
+  return text;
 }
 
 struct ReaderCase {
@@ -69,50 +86,44 @@ std::vector<ReaderCase> ReaderCases() {
   };
 }
 
-TEST(TextLineReader, DeliversWhatClassicTextModeReadsDeliverUnderEveryBlockSize) {
+TEST(TextStream, DeliversWhatClassicTextModeReadsDeliverUnderEveryBlockSize) {
   for (const ReaderCase& c : ReaderCases()) {
-    const std::vector<std::string> expected = ModelTextModeLines(c.bytes);
+    const std::string expected = ModelText(c.bytes);
     for (const std::size_t blockSize : kBlockSizes) {
       MemoryByteSource source(c.bytes);
-      EXPECT_EQ(ReadAllLines(source, blockSize), expected)
-          << c.name << ", block size " << blockSize;
+      EXPECT_EQ(ReadAllText(source, blockSize), expected) << c.name << ", block size " << blockSize;
     }
   }
 }
 
-TEST(TextLineReader, ShortReadsChangeNothing) {
+TEST(TextStream, ShortReadsChangeNothing) {
   for (const ReaderCase& c : ReaderCases()) {
-    const std::vector<std::string> expected = ModelTextModeLines(c.bytes);
+    const std::string expected = ModelText(c.bytes);
     for (const std::size_t chunk : {1, 2, 5, 600, 1000}) {
       MemoryByteSource source(c.bytes, chunk);
-      EXPECT_EQ(ReadAllLines(source, 4096), expected) << c.name << ", reads of " << chunk;
+      EXPECT_EQ(ReadAllText(source, 4096), expected) << c.name << ", reads of " << chunk;
     }
   }
 }
 
-TEST(TextLineReader, ReadErrorEndsTheTextAndIsKept) {
-  const std::string bytes = "one\ntwo\nthree\nfour\n";
-  {
-    // Reads of 4 bytes: "one\n", "two\n", then the read that holds byte 8 fails.
-    MemoryByteSource source(bytes, 4, 8);
-    TextLineReader reader(source, 4096);
-    std::vector<std::string> lines;
-    for (std::string_view line; reader.ReadLine(line);) lines.emplace_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"one\n", "two\n"}));
-    EXPECT_EQ(reader.ReadError(), EIO);
-  }
-  {
-    // The error strikes in the middle of a line: what was read before it is
-    // the last line, without a line feed.
-    MemoryByteSource source(bytes, 5, 10);
-    EXPECT_EQ(ReadAllLines(source, 4096), (std::vector<std::string>{"one\n", "two\n", "th"}));
-  }
-  {
-    MemoryByteSource source(bytes);
-    TextLineReader reader(source, 4096);
-    for (std::string_view line; reader.ReadLine(line);) {
-    }
-    EXPECT_EQ(reader.ReadError(), 0) << "the end of the file is no error";
+TEST(TextStream, ReadErrorEndsTheTextAndIsKept) {
+  constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+  struct {
+    std::size_t chunk, failsAt;
+    const char* text;
+    int error;
+  } const cases[] = {
+      // Reads of 4 bytes: "one\n", "two\n", then the read that holds byte 8 fails.
+      {4, 8, "one\ntwo\n", EIO},
+      // What was read before the error is the text, cut inside a line.
+      {5, 10, "one\ntwo\nth", EIO},
+      {kWhole, kWhole, "one\ntwo\nthree\nfour\n", 0},  // the end of the file is no error
+  };
+  for (const auto& c : cases) {
+    MemoryByteSource source("one\ntwo\nthree\nfour\n", c.chunk, c.failsAt);
+    int error = -1;
+    EXPECT_EQ(ReadAllText(source, 4096, &error), c.text) << c.failsAt;
+    EXPECT_EQ(error, c.error) << c.failsAt;
   }
 }
 
@@ -121,7 +132,7 @@ TEST(FileByteSource, ReadsARegularFile) {
   const std::string path = tree.AddFile("a.txt", "one\r\ntwo");
   FileByteSource file;
   ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(ReadAllLines(file, 3), (std::vector<std::string>{"one\n", "two"}));
+  EXPECT_EQ(ReadAllText(file, 3), "one\ntwo");
 }
 
 TEST(FileByteSource, ReadsToTheEndOfAFileThatGrewAfterTheOpen) {
@@ -130,7 +141,7 @@ TEST(FileByteSource, ReadsToTheEndOfAFileThatGrewAfterTheOpen) {
   FileByteSource file;
   ASSERT_TRUE(file.Open(path));
   std::ofstream(path, std::ios::app) << "two\nthree";
-  EXPECT_EQ(ReadAllLines(file, 3), (std::vector<std::string>{"one\n", "two\n", "three"}));
+  EXPECT_EQ(ReadAllText(file, 3), "one\ntwo\nthree");
 }
 
 TEST(FileByteSource, RefusesWhatIsNotARegularFile) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/walk/mount_table.h"
+#include "engine/walk/file_system_type.h"
 
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -28,7 +30,14 @@ void ReadMountTable(std::map<dev_t, std::string>& types) {
 
 }  // namespace
 
-std::optional<std::string> FileSystemTypeOf(dev_t device) {
+std::optional<std::uint32_t> FileSystemMagicOf(int fd) {
+  struct statfs status {};
+  if (::fstatfs(fd, &status) != 0) return std::nullopt;
+  // Every magic number is 32 bits wide, whatever the width of f_type here.
+  return static_cast<std::uint32_t>(status.f_type);
+}
+
+std::optional<std::string> MountedFileSystemTypeOf(dev_t device) {
   static std::mutex mutex;
   static std::map<dev_t, std::string> types;
   std::lock_guard lock(mutex);
@@ -40,5 +49,7 @@ std::optional<std::string> FileSystemTypeOf(dev_t device) {
   }
   return found->second;
 }
+
+bool IsDeviceTmpfs(dev_t device) { return MountedFileSystemTypeOf(device) == "devtmpfs"; }
 
 }  // namespace quarrix
