@@ -16,6 +16,7 @@ import stat
 import time
 
 import fuse
+from fuse_status import Status
 
 fuse.fuse_python_api = (0, 2)
 
@@ -23,7 +24,6 @@ TEXT = "General Public License"
 FOLDERS = 200
 STEP = 0.1
 LINES = 60
-STARTED = int(time.time())
 
 
 def contents(folder):
@@ -38,18 +38,6 @@ def contents(folder):
 
 FILES = {"/part%03d/copying.txt" % n: contents(n) for n in range(FOLDERS)}
 FOLDER_NAMES = ["part%03d" % n for n in range(FOLDERS)]
-
-
-class Status(fuse.Stat):
-    def __init__(self, mode, size, links=1):
-        self.st_mode = mode
-        self.st_ino = 0
-        self.st_dev = 0
-        self.st_nlink = links
-        self.st_uid = 0
-        self.st_gid = 0
-        self.st_size = size
-        self.st_atime = self.st_mtime = self.st_ctime = STARTED
 
 
 def is_folder(path):
