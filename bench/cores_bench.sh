@@ -215,6 +215,7 @@ for peer in rg ugrep grep bfs hyperfine; do
 done
 echo "  load average (1, 5, 15 min) at the start: $(uptime | sed "s/.*load average: *//")"
 echo "ratio columns: quarrix-find's time / this line's; below 1 means quarrix-find took less"
+load() { uptime | sed 's/.*load average: *\([^,]*\).*/load \1/'; }
 header=$(printf '%-46s %-12s %8s %8s %9s' row program "wall s" "cpu s" lines)
 for i in "${!programs[@]}"; do
   letter=${our_names[$i]#quarrix }
@@ -227,15 +228,15 @@ for mode in "${mode_list[@]}"; do
   case $mode in
     threads | j1)
       echo
-      echo "== $mode"
+      echo "== $mode ($(load))"
       echo "$header"
       prefix=""
       rows "$mode" ;;
     scaling)
       for cpu_set in $cpu_sets; do
         echo
-        if [ "$cpu_set" = all ]; then prefix=""; echo "== scaling: all $(nproc) CPUs"
-        else prefix="taskset -c $cpu_set "; echo "== scaling: taskset -c $cpu_set"; fi
+        if [ "$cpu_set" = all ]; then prefix=""; echo "== scaling: all $(nproc) CPUs ($(load))"
+        else prefix="taskset -c $cpu_set "; echo "== scaling: taskset -c $cpu_set ($(load))"; fi
         echo "$header"
         rows scaling
       done
