@@ -120,6 +120,8 @@ struct alignas(kCacheLine) Bell {
 
 }  // namespace
 
+class JobSearch;
+
 // What the worker, the walker and the helpers share. Every thread holds it,
 // so that it outlives a worker that is gone.
 class MatchLookAhead::Shared final : public AheadOfWorker {
@@ -175,13 +177,13 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
     if (sequence + 1 - announced_ >= kAnnounceEvery) Announce();
     return true;
   }
-  // Wakes helpers for the jobs put in since the last time. The walker wakes
-  // them a few jobs at a time, and before it waits or reads another folder,
+  // Wakes a helper for the jobs put in since the last time. The walker does
+  // so a few jobs at a time, and before it waits or reads another folder,
   // rather than for each job: helpers that keep up with it would otherwise
   // be put to sleep and woken once a file.
   void Announce() {
     const std::uint64_t published = published_.load();
-    jobs_.Ring(published - announced_);
+    if (published != announced_) jobs_.Ring(1);
     announced_ = published;
   }
   // Nothing more will be put in: the helpers end once no job is left.
@@ -213,26 +215,19 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   Slot* TakeJob() {
     for (;;) {
       if (!Going()) return nullptr;
-      std::uint64_t next = claimed_.load();
-      const std::uint64_t consumed = consumed_.load();
-      if (next < consumed) {  // the worker is past these
-        claimed_.compare_exchange_weak(next, consumed);
-        continue;
-      }
-      if (next >= published_.load()) {
-        if (walkDone_.load() && next >= published_.load()) return nullptr;
-        jobs_.SleepUnless(
-            [&] { return !Going() || walkDone_.load() || claimed_.load() < published_.load(); });
-        continue;
-      }
       if (bytesHeld_.load() >= limits.Bytes) {
         room_.SleepUnless([&] { return !Going() || bytesHeld_.load() < limits.Bytes; });
         continue;
       }
-      if (!claimed_.compare_exchange_weak(next, next + 1)) continue;
-      Slot& slot = At(next);
-      std::uint32_t waiting = Word(next, kWaiting);
-      if (slot.word.compare_exchange_strong(waiting, Word(next, kSearching))) return &slot;
+      if (Slot* slot = TakeWaitingJob()) {
+        // The walker wakes one helper for the jobs it put in; each wakes the
+        // next while jobs wait, so that the wake-ups cost the walker little.
+        if (claimed_.load() < published_.load()) jobs_.Ring(1);
+        return slot;
+      }
+      if (walkDone_.load() && claimed_.load() >= published_.load()) return nullptr;
+      jobs_.SleepUnless(
+          [&] { return !Going() || walkDone_.load() || claimed_.load() < published_.load(); });
     }
   }
   // Whether the worker has taken the job of `slot` over.
@@ -259,6 +254,8 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
 
   // --- The worker. ---
 
+  ~Shared();
+
   std::optional<FileFacts> FactsFor(std::uint64_t entry, const std::string& name) {
     for (;;) {
       const std::uint64_t sequence = consumed_.load();
@@ -276,6 +273,29 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
 
  private:
   Slot& At(std::uint64_t sequence) { return slots_[sequence & (slots_.size() - 1)]; }
+
+  // The next waiting job in walk order, now the caller's; null when there is
+  // none now.
+  Slot* TakeWaitingJob() {
+    for (;;) {
+      std::uint64_t next = claimed_.load();
+      const std::uint64_t consumed = consumed_.load();
+      if (next < consumed) {  // the worker is past these
+        claimed_.compare_exchange_weak(next, consumed);
+        continue;
+      }
+      if (next >= published_.load()) return nullptr;
+      if (!claimed_.compare_exchange_weak(next, next + 1)) continue;
+      Slot& slot = At(next);
+      std::uint32_t waiting = Word(next, kWaiting);
+      if (slot.word.compare_exchange_strong(waiting, Word(next, kSearching))) return &slot;
+    }
+  }
+  // While the worker waits for a helper, it searches the next waiting job
+  // as a helper would: with few helpers, the one it waits for would
+  // otherwise keep one file ahead of it, and the two would take turns.
+  // Whether it found one.
+  bool HelpOnce();
 
   void DropWorkLocked() override {
     over_.store(true);
@@ -320,7 +340,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
     auto since = std::chrono::steady_clock::now();
     workerWaits_.store(true);
     while (PhaseOf(word = slot.word.load()) == kSearching && Going()) {
-      FutexWait(slot.word, word, 1ms);
+      if (!HelpOnce()) FutexWait(slot.word, word, 1ms);
       const auto now = std::chrono::steady_clock::now();
       if (const std::uint32_t seen = slot.progress.load(); seen != progress) {
         progress = seen;
@@ -356,6 +376,9 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   std::atomic<bool> over_{false};
   Bell jobs_;  // a job put in, the walk's end
   Bell room_;  // a slot or bytes let go of
+  // How the worker searches the jobs it helps with, made the first time.
+  std::unique_ptr<JobSearch> workersSearch_;
+  bool workerMayHelp_ = true;
 };
 
 namespace {
@@ -428,30 +451,73 @@ void TakeATableOfOwnDescriptors() {
 #endif
 }
 
-void RunHelper(MatchLookAhead::Shared& s) {
-  YieldToEveryoneElse();
-  TakeATableOfOwnDescriptors();
-  HelperFolder folders;
-  if (!folders.OpenStart(s.plan.StartPath(), s.startIdentity)) return;
-  std::optional<TextSearch> search;
-  try {
-    search.emplace(s.searchText, s.matching);
-  } catch (...) {
-    return;  // a pattern the worker could not use either
+}  // namespace
+
+// What a thread that searches jobs needs of its own: a way to the folders,
+// and a search.
+class JobSearch {
+ public:
+  explicit JobSearch(FileSearcher& searcher) : searcher_(searcher) {}
+
+  // False when the thread can search nothing: the start is no longer the
+  // folder the worker started from.
+  bool Begin(const MatchLookAhead::Shared& s) {
+    if (!folders_.OpenStart(s.plan.StartPath(), s.startIdentity)) return false;
+    try {
+      search_.emplace(s.searchText, s.matching);
+    } catch (...) {
+      return false;  // a pattern the worker could not use either
+    }
+    return true;
   }
-  while (Slot* slot = s.TakeJob()) {
+
+  // Searches the job, which the caller has taken, and hands it on.
+  void Do(MatchLookAhead::Shared& s, Slot& slot) {
     const std::function<bool()> abandoned = [&] {
-      slot->progress.fetch_add(1, std::memory_order_relaxed);
-      return !s.Going() || MatchLookAhead::Shared::TakenOver(*slot);
+      slot.progress.fetch_add(1, std::memory_order_relaxed);
+      return !s.Going() || MatchLookAhead::Shared::TakenOver(slot);
     };
     FileSearcher::Result result;
-    const int folder = folders.Reach(*slot->folder);
+    const int folder = folders_.Reach(*slot.folder);
     if (folder >= 0 && s.TreeLooksCached()) {
-      result = s.searcher->Search(s.plan, *search, folder, slot->name.c_str(), abandoned);
-      if (result.Facts) s.ScannedCached(slot->entry);
+      result = searcher_.Search(s.plan, *search_, folder, slot.name.c_str(), abandoned);
+      if (result.Facts) s.ScannedCached(slot.entry);
     }
-    s.Finish(*slot, std::move(result));
+    s.Finish(slot, std::move(result));
   }
+
+ private:
+  FileSearcher& searcher_;
+  HelperFolder folders_;
+  std::optional<TextSearch> search_;
+};
+
+MatchLookAhead::Shared::~Shared() = default;
+
+bool MatchLookAhead::Shared::HelpOnce() {
+  if (!workerMayHelp_ || bytesHeld_.load() >= limits.Bytes) return false;
+  if (!workersSearch_) {
+    // Through the system's searcher, not the one the helpers were given:
+    // what tests put there to hold a helper in a call would hold the worker.
+    workersSearch_ = std::make_unique<JobSearch>(*SystemFileSearcher());
+    workerMayHelp_ = workersSearch_->Begin(*this);
+    if (!workerMayHelp_) return false;
+  }
+  Slot* slot = TakeWaitingJob();
+  if (!slot) return false;
+  workersSearch_->Do(*this, *slot);
+  return true;
+}
+
+namespace {
+
+void RunHelper(MatchLookAhead::Shared& s) {
+  ::pthread_setname_np(::pthread_self(), "quarrix-helper");
+  YieldToEveryoneElse();
+  TakeATableOfOwnDescriptors();
+  JobSearch jobs(*s.searcher);
+  if (!jobs.Begin(s)) return;
+  while (Slot* slot = s.TakeJob()) jobs.Do(s, *slot);
 }
 
 // Puts the files the worker will open into the ring, a bounded way ahead of
@@ -510,7 +576,9 @@ MatchLookAhead::MatchLookAhead(const WalkPlan& plan, const FileIdentity& startId
                                        std::move(searcher), stop, quit, limits,
                                        std::move(sightings))) {
   Start<Shared>(shared_, shared_->limits.Helpers, RunHelper, [](Shared& s) {
-    YieldToEveryoneElse();
+    // The walker keeps the usual class: it does little, and helpers left
+    // without jobs while it waits for a CPU would have nothing to do.
+    ::pthread_setname_np(::pthread_self(), "quarrix-walker");
     Walker(s).Run();
     s.WalkDone();
   });

@@ -49,17 +49,18 @@ namespace quarrix {
 class MatchLookAhead : public HelpersAhead {
  public:
   struct Limits {
-    std::uint64_t Entries = 512;     // examined by the worker, counted from where it is
+    std::uint64_t Entries = 4096;    // examined by the worker, counted from where it is
     std::uint64_t Bytes = 64 << 20;  // of facts held for files the worker has not reached
-    std::uint64_t Folders = 32;      // read before the worker comes to them
+    std::uint64_t Folders = 256;     // read before the worker comes to them
     std::size_t Helpers = 1;         // threads
 
     // Descriptors the look-ahead holds at most: the walker's folders and the
     // one it reads, and the start, a folder and what a file's open takes for
-    // each helper. A helper holds its own in a table of its own, a copy of
-    // the process's made as it starts, under the same limit.
+    // each helper and for the worker when it helps. A helper holds its own
+    // in a table of its own, a copy of the process's made as it starts, under
+    // the same limit.
     std::uint64_t MaxDescriptors() const {
-      return FolderStack::kMaxOpen + 2 + (2 + kDescriptorsPerFileOpen) * Helpers;
+      return FolderStack::kMaxOpen + 2 + (2 + kDescriptorsPerFileOpen) * (Helpers + 1);
     }
   };
 
