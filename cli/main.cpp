@@ -164,7 +164,7 @@ int Search(const CommandLine& commandLine) {
   ThreadDir worker;
   ConnectWorker(worker, port);
   // The worker is one of the threads asked for; the others look ahead of it.
-  if (commandLine.Threads) worker.LookAheadScanners = *commandLine.Threads - 1;
+  if (commandLine.Threads) worker.LookAheadHelpers = *commandLine.Threads - 1;
   // A printer belongs to no thread, so the worker carries its own effects
   // out. Handing each line over to the main thread would cost a thread
   // wake-up per line, many times what printing it costs. The main thread

@@ -35,7 +35,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Folder(), walk.Identity().Device);
+  StartReadAhead(walk.Folder(), walk.Identity());
   VisitFolder(walk, false);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
@@ -105,11 +105,12 @@ std::uint64_t DescriptorsForHelpers() {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(int start, dev_t startDevice) {
+void ThreadDir::StartReadAhead(int start, const FileIdentity& startIdentity) {
   // A test's folders may not be the system's; no helper goes where it might
   // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
   // gets none for its helpers either.
-  if (alone_ || Folders != &SystemFolders() || !WalkPlan::ReadsAheadOnFolder(start, startDevice)) {
+  if (alone_ || Folders != &SystemFolders() ||
+      !WalkPlan::ReadsAheadOnFolder(start, startIdentity.Device)) {
     return;
   }
   // No thread or no descriptors to spare: the search goes on without the
@@ -135,12 +136,12 @@ void ThreadDir::StartReadAhead(int start, dev_t startDevice) {
   }
   try {
     MatchLookAhead::Limits limits;
-    limits.Scanners = LookAheadScanners;
-    if (MatchScanner && plan_->OpensFiles() && LookAheadScanners > 0 &&
+    limits.Helpers = LookAheadHelpers;
+    if (AheadSearcher && plan_->OpensFiles() && LookAheadHelpers > 0 &&
         descriptors >= limits.MaxDescriptors()) {
-      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, SearchText, Matching, MatchScanner,
-                                                       StopRequested, QuitRequested, limits,
-                                                       filesAhead_ ? sightings : nullptr);
+      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, startIdentity, SearchText, Matching,
+                                                       AheadSearcher, StopRequested, QuitRequested,
+                                                       limits, filesAhead_ ? sightings : nullptr);
     }
   } catch (const std::system_error&) {
   }

@@ -3,9 +3,6 @@
 // how what the text search finds in it becomes pane lines, written through the worker's
 // write path. The search says what a frame holds; the look of each line is
 // decided here.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,32 +80,45 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
     }
     return;
   }
-  const auto passOver = [&] { handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); }); };
-  if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return passOver();
-  if (ScannedWithoutMatch()) return;
-  FileByteSource file;
-  if (!file.Open(currentFolder_, SearchRec.Name)) {
-    if (file.OpenError() != 0) ReportOpenFailure(fullPath, file.OpenError());
-    return;
+  if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return ReportPassedOver(fullPath);
+  if (matchesAhead_) {
+    if (const std::optional<FileFacts> facts = matchesAhead_->FactsForEntry(SearchRec.Name)) {
+      return ReportFacts(fullPath, *facts);
+    }
   }
-  if (plan_->IsExcludedFile(file.Identity())) return passOver();
-  SearchRec.Size = static_cast<std::int64_t>(file.Size());
+  FileByteSource file;
+  const bool opened = file.Open(currentFolder_, SearchRec.Name);
+  if (!ReportOpen(fullPath, opened, file.OpenError(), file.Identity(), file.Size())) return;
   ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
   if (textSearch_->SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
     ReportReadFailure(fullPath, textSearch_->ReadError());
   }
 }
 
-bool ThreadDir::ScannedWithoutMatch() {
-  if (!matchesAhead_) return false;
-  const std::optional<ScanAnswer> answer = matchesAhead_->AnswerForEntry(SearchRec.Name);
-  if (!answer || answer->HoldsMatch) return false;
-  // The file as the search would open it now (a link followed), without
-  // opening it. A scanner never answers for the excluded file, so the same
-  // file is not that one either.
-  struct stat now {};
-  return ::fstatat(currentFolder_, SearchRec.Name.c_str(), &now, AT_NO_AUTOMOUNT) == 0 &&
-         answer->StillDescribes(now);
+void ThreadDir::ReportFacts(const std::string& fullPath, const FileFacts& facts) {
+  if (!ReportOpen(fullPath, facts.Opened, facts.OpenError, facts.Identity, facts.Size)) return;
+  ReportFileTextSink sink(*this, fullPath, facts.Modified);
+  if (Replay(facts, sink) == TextSearchOutcome::ReadFailed) {
+    ReportReadFailure(fullPath, facts.ReadError);
+  }
+}
+
+bool ThreadDir::ReportOpen(const std::string& fullPath, bool opened, int openError,
+                           const FileIdentity& identity, std::uint64_t size) {
+  if (!opened) {
+    if (openError != 0) ReportOpenFailure(fullPath, openError);
+    return false;
+  }
+  if (plan_->IsExcludedFile(identity)) {
+    ReportPassedOver(fullPath);
+    return false;
+  }
+  SearchRec.Size = static_cast<std::int64_t>(size);
+  return true;
+}
+
+void ThreadDir::ReportPassedOver(const std::string& fullPath) {
+  handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); });
 }
 
 }  // namespace quarrix

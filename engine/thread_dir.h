@@ -36,7 +36,8 @@
 #include "engine/file_identity.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
-#include "engine/look_ahead/file_match_scanner.h"
+#include "engine/look_ahead/file_facts.h"
+#include "engine/look_ahead/file_searcher.h"
 #include "engine/read_ahead/file_warmer.h"
 #include "engine/search_criteria.h"
 #include "engine/text/text_search.h"
@@ -107,16 +108,16 @@ class ThreadDir {
   // folders only, so a test's FolderSource turns it off. Set before the
   // first wake.
   std::shared_ptr<FileWarmer> Warmer = SystemFileWarmer();
-  // How many threads look ahead of a text search for the files that hold no
-  // match, so that the worker passes over them (match_look_ahead.h): one
-  // fewer than the CPUs the process may run on, so none on one CPU; 0 turns
-  // the look-ahead off. Set before a wake.
-  std::size_t LookAheadScanners = UsableCpus() - 1;
-  // What tells whether a file ahead holds a match (file_match_scanner.h);
-  // tests put in one that holds or records, or none, which turns the
-  // look-ahead off. Like the read-ahead, the look-ahead follows the
-  // system's folders only. Set before the first wake.
-  std::shared_ptr<FileMatchScanner> MatchScanner = SystemMatchScanner();
+  // How many threads search the files of a text search ahead of the worker,
+  // which reports what they found (match_look_ahead.h): one fewer than the
+  // CPUs the process may run on, so none on one CPU; 0 turns the look-ahead
+  // off. Set before a wake.
+  std::size_t LookAheadHelpers = UsableCpus() - 1;
+  // How a helper searches a file ahead (file_searcher.h); tests put in one
+  // that holds or records, or none, which turns the look-ahead off. Like the
+  // read-ahead, the look-ahead follows the system's folders only. Set before
+  // the first wake.
+  std::shared_ptr<FileSearcher> AheadSearcher = SystemFileSearcher();
 
   // --- Window side (call on the window's thread). ---
 
@@ -230,17 +231,23 @@ class ThreadDir {
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Tells the port (WindowPort::ReportReadFailure), alike.
   void ReportReadFailure(const std::string& path, int errorNumber);
-  // Starts the read-ahead of the run's kind when there is one to start (from
-  // the open folder `start`, on the device startDevice); the run's end stops
-  // it.
-  void StartReadAhead(int start, dev_t startDevice);
+  // Starts the helpers of the run's kind when there are any to start, for a
+  // walk from the open folder `start`, of identity startIdentity; the run's
+  // end stops them.
+  void StartReadAhead(int start, const FileIdentity& startIdentity);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
   void ReportSearchedFile(const std::string& fullPath);
-  // Whether the look-ahead found that SearchRec's file holds no match, and
-  // the file is still the one it read.
-  bool ScannedWithoutMatch();
+  // Reports SearchRec's file from what a helper found in it, as the worker's
+  // own search of it would.
+  void ReportFacts(const std::string& fullPath, const FileFacts& facts);
+  // What the open of SearchRec's file found, by the worker or a helper: a
+  // failure or the excluded file is reported, and SearchRec takes the size
+  // of a file to search. Whether the file is to be searched.
+  bool ReportOpen(const std::string& fullPath, bool opened, int openError,
+                  const FileIdentity& identity, std::uint64_t size);
+  void ReportPassedOver(const std::string& fullPath);
   // "  File : name size Bytes" for SearchRec, and ", Date " and the time
   // when one is to be shown; black, two points larger than the current
   // size, which is restored on every way out. The line's origin gets the
@@ -255,7 +262,7 @@ class ThreadDir {
   // During the walk: a text search's, or a listing's (at most one of them).
   std::unique_ptr<FileReadAhead> filesAhead_;
   std::unique_ptr<FolderReadAhead> foldersAhead_;
-  // A text search's scanners, when it has any.
+  // A text search's helpers, when it has any.
   std::unique_ptr<MatchLookAhead> matchesAhead_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

@@ -6,8 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
-
 namespace quarrix {
 namespace {
 
@@ -35,8 +33,8 @@ void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected,
   syscall(SYS_futex, Address(word), FUTEX_WAIT_PRIVATE, expected, limitOrNone, nullptr, 0);
 }
 
-void FutexWake(std::atomic<std::uint32_t>& word) {
-  syscall(SYS_futex, Address(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+void FutexWake(std::atomic<std::uint32_t>& word, int count) {
+  syscall(SYS_futex, Address(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
 }  // namespace quarrix

@@ -6,6 +6,7 @@
 // yields on its own, since its callers decide that themselves.
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 
 namespace quarrix {
@@ -14,7 +15,7 @@ namespace quarrix {
 // zero or less). May return early for no reason: callers test again.
 void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected,
                std::chrono::nanoseconds timeout = std::chrono::nanoseconds::zero());
-// Wakes every thread sleeping on word.
-void FutexWake(std::atomic<std::uint32_t>& word);
+// Wakes every thread sleeping on word, or at most `count` of them.
+void FutexWake(std::atomic<std::uint32_t>& word, int count = INT_MAX);
 
 }  // namespace quarrix

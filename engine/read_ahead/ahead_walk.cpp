@@ -39,18 +39,19 @@ class AheadWalker {
   // False when the walk ends here.
   bool Visit(Walk& walk) {
     ++folders_;
-    if (folders_ > progress_.WorkerFolders() + foldersAhead_ &&
-        !progress_.WaitForWorkerFolders(folders_ - foldersAhead_ / 2)) {
+    if (!goesOn_() || (folders_ > progress_.WorkerFolders() + foldersAhead_ &&
+                       !progress_.WaitForWorkerFolders(folders_ - foldersAhead_ / 2))) {
       return false;
     }
-    if (!progress_.GoOn() || !goesOn_()) return false;
+    if (!progress_.GoOn()) return false;
     const int folder = walk.Folder();
+    const AheadFolder place{folder, folders_, walk.Directory(), walk.Identity()};
     entries_.Read(SystemFolders(), folder);
     TSearchRec entry;
     if (EnumFirst(entries_, folder, plan_.NameMask(), faAnyFile, entry, plan_.TextSearchDetail())) {
       do {
         if (!plan_.IsVisited(entry)) continue;
-        if (!visit_(folder, folders_, entry, ++entriesSeen_)) return false;
+        if (!visit_(place, entry, ++entriesSeen_)) return false;
       } while (EnumNext(entry));
     }
     walk.FindSubfolders(entries_);

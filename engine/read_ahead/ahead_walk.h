@@ -18,8 +18,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "engine/file_identity.h"
 #include "engine/read_ahead/read_ahead_stop.h"
 #include "engine/unique_fd.h"
 #include "engine/walk/search_rec.h"
@@ -99,7 +101,7 @@ class AheadOfWorker : public ReadAheadStop {
 // How many files the helpers of a run found in the page cache in a row, so
 // that the read-ahead, whose work a cached tree makes useless, ends. The
 // warmers add what they find, and start the count again at a file on the
-// disk. The look-ahead's scanners, which read only cached files, add what
+// disk. The look-ahead's helpers, which read only cached files, add what
 // they find beyond the files the warmers were asked to read in (which are
 // cached because of them); a file they would wait for may be one only
 // partly cached, and says nothing of the tree.
@@ -119,7 +121,7 @@ class CacheSightings {
   void WarmersReached(std::uint64_t entry) {
     warmersReached_.store(entry, std::memory_order_relaxed);
   }
-  // A scanner read the entry without waiting.
+  // A helper read the entry without waiting.
   void ScannedCached(std::uint64_t entry) {
     if (entry > warmersReached_.load(std::memory_order_relaxed)) Cached();
   }
@@ -150,18 +152,28 @@ class FolderForJobs {
   std::shared_ptr<const UniqueFd> copy_;
 };
 
-// A visited entry, as the helper's walk comes to it: in the open folder
-// `folder`, which is the walk's folderNumber-th (from 1), and the worker's
+// The folder a helper's walk is in: open as `Fd`, the walk's Number-th (from
+// 1), with its folder part as the walk names it (Walk::Directory) and the
+// identity it was entered with.
+struct AheadFolder {
+  int Fd;
+  std::uint64_t Number;
+  const std::string& Directory;
+  const FileIdentity& Identity;
+};
+
+// A visited entry, as the helper's walk comes to it: the worker's
 // entryNumber-th entry (from 1). False ends the walk.
-using AheadVisit = std::function<bool(int folder, std::uint64_t folderNumber,
-                                      const TSearchRec& entry, std::uint64_t entryNumber)>;
+using AheadVisit = std::function<bool(const AheadFolder& folder, const TSearchRec& entry,
+                                      std::uint64_t entryNumber)>;
 
 // Follows the plan's walk from its start on the calling thread, never more
 // than foldersAhead folders ahead of the worker, and calls visit for each
 // visited entry. Ends at the walk's end, on a stop, before a file system
 // that may hang (WalkPlan::ReadsAheadInto: the worker reads on by itself
 // from there, as the helper's numbers would no longer match its own), or
-// once visit says so or goesOn, asked at each folder, answers false.
+// once visit says so or goesOn answers false. goesOn is asked at each
+// folder, before the walk waits for the worker to come near it.
 void WalkAhead(AheadOfWorker& progress, const WalkPlan& plan, std::uint64_t foldersAhead,
                const std::function<bool()>& goesOn, const AheadVisit& visit);
 

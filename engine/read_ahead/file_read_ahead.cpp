@@ -183,8 +183,8 @@ class Walker {
   void Run() {
     WalkAhead(
         s_, s_.plan, limits_.Folders, [&] { return s_.CachedInARow() < kCachedForGood; },
-        [&](int folder, std::uint64_t folderNumber, const TSearchRec& entry, std::uint64_t number) {
-          return Queue(folder, folderNumber, entry, number);
+        [&](const AheadFolder& folder, const TSearchRec& entry, std::uint64_t number) {
+          return Queue(folder.Fd, folder.Number, entry, number);
         });
   }
 

@@ -161,7 +161,6 @@ TextSearchOutcome FileScan::Run() {
       scanFrom_ = piece.end;
       continue;
     }
-    if (!sink_.WantsFrames()) return TextSearchOutcome::MatchFound;
     if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
     ReportFrame(piece, number);
   }

@@ -43,16 +43,11 @@ class TextSearchSink {
   // frame, once begun, is reported whole); once it answers true nothing more
   // is reported for the file.
   virtual bool QuitRequested() = 0;
-  // Asked when a line that holds the text is found, before its frame: a sink
-  // that only needs to know whether the file holds the text at all answers
-  // false, and the search ends there (TextSearchOutcome::MatchFound).
-  virtual bool WantsFrames() const { return true; }
 };
 
 enum class TextSearchOutcome {
   Searched,    // read to its end
   Quit,        // ended early on a quit request
-  MatchFound,  // ended at the first match, for a sink that wants no frames
   ReadFailed,  // a read failed (TextSearch::ReadError says how); what was
                // read before it was searched and reported
 };

@@ -15,7 +15,7 @@ namespace {
 // The calling thread's descriptor folder, opened once per thread: reopening
 // "N" in it costs a lookup of one name instead of a walk along
 // "/proc/self/fd/N", and threads that open files side by side (the worker
-// and the look-ahead's scanners) each look up names of their own, instead
+// and the look-ahead's helpers) each look up names of their own, instead
 // of contending for the same ones. -1 where /proc is not mounted.
 int DescriptorFolder() {
   thread_local const UniqueFd folder(

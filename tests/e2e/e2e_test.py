@@ -13,6 +13,7 @@ it."""
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import textwrap
@@ -25,15 +26,13 @@ from desktop import Desktop  # noqa: E402
 PROGRAM = None
 SCREENSHOTS = None
 DESKTOP = None
-# A text search through a tree of its own that the run makes first
-# (make_long_run_tree): it streams for many seconds even on a fast machine,
-# whatever the system holds, and its frames stay well within the pane's
-# limit.
-LONG_RUN_SPEC = None
+# A text search through a FUSE file system whose folders each take a moment
+# to read (tests/support/slow_fs.py): it streams for many seconds however
+# fast the machine is, and its frames stay well within the pane's limit.
+SLOW_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "slow_fs.py")
 LONG_RUN_TEXT = "General Public License"
-LONG_RUN_FOLDERS = 30
-LONG_RUN_FILES_PER_FOLDER = 100
-LONG_RUN_LINES_PER_FILE = 60  # every third holds the text
+LONG_RUN_SPEC = None
+LONG_RUN_MOUNT = None
 # The whole run's limit, well inside the test's own; a stuck run still
 # tears its desktop down and says where it stood.
 RUN_LIMIT_SECONDS = 780
@@ -43,27 +42,34 @@ wait_for = None
 pyatspi = None
 
 
-def make_long_run_tree():
-    """60,000 matching lines in 3,000 files, and as many lines that do not
-    match; returns the tree's folder."""
-    root = tempfile.mkdtemp(prefix="quarrix-e2e-long-run-")
-    for folder in range(LONG_RUN_FOLDERS):
-        path = os.path.join(root, "part%02d" % folder)
-        os.mkdir(path)
-        for number in range(LONG_RUN_FILES_PER_FOLDER):
-            with open(os.path.join(path, "copying%03d.txt" % number), "w") as f:
-                for line in range(1, LONG_RUN_LINES_PER_FILE + 1):
-                    if line % 3 == 0:
-                        f.write("under the terms of the GNU %s, %d/%d line %d\n"
-                                % (LONG_RUN_TEXT, folder, number, line))
-                    else:
-                        f.write("some other words on line %d of file %d\n" % (line, number))
-    return root
+def mount_long_run_tree():
+    """Mounts the slow file system; returns its process."""
+    global LONG_RUN_MOUNT
+    LONG_RUN_MOUNT = tempfile.mkdtemp(prefix="quarrix-e2e-long-run-")
+    server = subprocess.Popen(["/usr/bin/python3", SLOW_FS, LONG_RUN_MOUNT, "-f"],
+                              stdin=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while not os.path.ismount(LONG_RUN_MOUNT):
+        if server.poll() is not None or time.monotonic() > deadline:
+            raise RuntimeError("the slow file system did not mount on " + LONG_RUN_MOUNT)
+        time.sleep(0.05)
+    return server
+
+
+def unmount_long_run_tree(server):
+    subprocess.run(["umount", "--lazy", LONG_RUN_MOUNT], check=False)
+    server.kill()
+    server.wait()
+    os.rmdir(LONG_RUN_MOUNT)
+
+
+LONG_RUN_SERVER = None
 
 
 def setUpModule():
-    global DESKTOP, QuarrixSession, wait_for, pyatspi, LONG_RUN_SPEC
-    LONG_RUN_SPEC = os.path.join(make_long_run_tree(), "*")
+    global DESKTOP, QuarrixSession, wait_for, pyatspi, LONG_RUN_SPEC, LONG_RUN_SERVER
+    LONG_RUN_SERVER = mount_long_run_tree()
+    LONG_RUN_SPEC = os.path.join(LONG_RUN_MOUNT, "*")
     DESKTOP = Desktop().start()
     # The accessibility library finds its bus through the environment it
     # starts in, so it is loaded only now.
@@ -77,8 +83,8 @@ def setUpModule():
 def tearDownModule():
     if DESKTOP:
         DESKTOP.stop()
-    if LONG_RUN_SPEC:
-        shutil.rmtree(os.path.dirname(LONG_RUN_SPEC), ignore_errors=True)
+    if LONG_RUN_SERVER:
+        unmount_long_run_tree(LONG_RUN_SERVER)
 
 
 class Scenario(unittest.TestCase):

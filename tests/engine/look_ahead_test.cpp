@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The look-ahead's scanners: a search shows exactly what it shows without
-// them, whatever happens to a file between its scan and the worker's
-// arrival; a scanner answers only where it may; and nothing waits for one.
+// The helpers that search ahead of the worker: a search shows exactly what
+// it shows without them, however many there are, in whatever order they
+// finish, whether they are held or never answer, and whatever happens to a
+// file while the search runs; and nothing waits for one.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -14,23 +15,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/look_ahead/file_match_scanner.h"
-#include "engine/look_ahead/match_look_ahead.h"
+#include "engine/look_ahead/file_facts.h"
+#include "engine/look_ahead/file_searcher.h"
 #include "engine/text/text_search.h"
 #include "engine/unique_fd.h"
 #include "engine/walk/walk_plan.h"
 #include "tests/support/fifo_writer.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
@@ -41,65 +40,65 @@ using namespace std::chrono_literals;
 using testing::FifoWriter;
 using testing::RecordedWorker;
 
-// The real scanner, with no settling time (the files of a test are new),
-// that records its answers by name and can hold a scan of one name until
-// let go.
-class RecordingScanner : public FileMatchScanner {
- public:
-  RecordingScanner() : FileMatchScanner(0ns) {}
+// Helpers run in the idle scheduling class: on a machine busy with other
+// tests they may wait long for a CPU, but never this long.
+constexpr std::chrono::milliseconds kHangLimit{kHang};
 
-  Result Scan(const WalkPlan& plan, TextSearch& search, int folder, const char* name,
-              const std::function<bool()>& abandoned) override {
+// The real searcher, which records the names it found facts for and can
+// hold the search of one name until let go.
+class RecordingSearcher : public FileSearcher {
+ public:
+  explicit RecordingSearcher(std::size_t budget = kBudget) : FileSearcher(budget) {}
+
+  Result Search(const WalkPlan& plan, TextSearch& search, int folder, const char* name,
+                const std::function<bool()>& abandoned) override {
     {
       std::unique_lock lock(mutex_);
-      scanning_.insert(name);
+      searching_.insert(name);
       changed_.notify_all();
-      changed_.wait(lock, [&] { return held_ != name; });
+      changed_.wait(lock, [&] { return held_.count(name) == 0; });
     }
-    Result scanned = FileMatchScanner::Scan(plan, search, folder, name, abandoned);
+    Result found = FileSearcher::Search(plan, search, folder, name, abandoned);
     std::lock_guard lock(mutex_);
-    if (scanned.Answer) answers_[name] = *scanned.Answer;
+    if (found.Facts) answered_.insert(name);
     changed_.notify_all();
-    return scanned;
+    return found;
   }
 
   void Hold(const std::string& name) {
     std::lock_guard lock(mutex_);
-    held_ = name;
+    held_.insert(name);
+  }
+  void LetGo() {
+    std::lock_guard lock(mutex_);
+    held_.clear();
     changed_.notify_all();
   }
-  // Wait until `name` was answered, any file was answered "no match", or
-  // `name` is being scanned; false after half a minute. Scanners run in the
-  // idle scheduling class: on a machine busy with other tests they may wait
-  // long for a CPU.
   bool WaitForAnswer(const std::string& name) {
-    return WaitFor([&] { return answers_.count(name) != 0; });
+    return WaitFor([&] { return answered_.count(name) != 0; });
   }
-  bool WaitForAnswerWithoutMatch() {
-    return WaitFor([&] {
-      return std::any_of(answers_.begin(), answers_.end(),
-                         [](const auto& answered) { return !answered.second.HoldsMatch; });
-    });
+  bool WaitForSearchOf(const std::string& name) {
+    return WaitFor([&] { return searching_.count(name) != 0; });
   }
-  bool WaitForScanOf(const std::string& name) {
-    return WaitFor([&] { return scanning_.count(name) != 0; });
+  bool WaitForAnyAnswer() {
+    return WaitFor([&] { return !answered_.empty(); });
   }
-  std::map<std::string, ScanAnswer> Answers() {
+  std::set<std::string> Answered() {
     std::lock_guard lock(mutex_);
-    return answers_;
+    return answered_;
   }
 
  private:
   bool WaitFor(const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 60s, done);
+    return changed_.wait_for(lock, kHangLimit, done);
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string held_;
-  std::set<std::string> scanning_;
-  std::map<std::string, ScanAnswer> answers_;
+  std::set<std::string> held_;
+  std::set<std::string> searching_;
+  std::set<std::string> answered_;
 };
 
 SearchCriteria Criteria(const std::string& spec, const std::string& text) {
@@ -110,23 +109,43 @@ SearchCriteria Criteria(const std::string& spec, const std::string& text) {
   return criteria;
 }
 
-std::vector<std::string> RunWith(std::size_t scanners, const SearchCriteria& criteria,
-                                 const std::shared_ptr<FileMatchScanner>& scanner = nullptr,
+// Everything the port was told: the lines with their looks, and the files
+// that failed or were passed over.
+std::vector<std::string> Transcript(const testing::RecordingPort& port) {
+  std::vector<std::string> told = port.StyledTexts();
+  for (const auto& [path, error] : port.OpenFailures) {
+    told.push_back("open failed: " + path + " " + std::to_string(error));
+  }
+  for (const auto& [path, error] : port.ReadFailures) {
+    told.push_back("read failed: " + path + " " + std::to_string(error));
+  }
+  for (const std::string& path : port.PassedOver) told.push_back("passed over: " + path);
+  return told;
+}
+
+// Whether a line of the transcript ends with `text`.
+bool Says(const std::vector<std::string>& transcript, const std::string& text) {
+  return std::any_of(transcript.begin(), transcript.end(),
+                     [&](const std::string& line) { return line.ends_with(text); });
+}
+
+std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& criteria,
+                                 const std::shared_ptr<FileSearcher>& searcher = nullptr,
                                  const std::function<void()>& atFirstLine = {}) {
   RecordedWorker run;
-  run.Worker.LookAheadScanners = scanners;
+  run.Worker.LookAheadHelpers = helpers;
   // Without the read-ahead the look-ahead starts at once; with it, only
   // once the read-ahead has found many files cached, which a small tree
   // never has.
   run.Worker.Warmer = nullptr;
-  if (scanner) run.Worker.MatchScanner = scanner;
+  if (searcher) run.Worker.AheadSearcher = searcher;
   bool first = true;
   run.Port.OnLine = [&](const testing::RecordedLine&) {
     if (first && atFirstLine) atFirstLine();
     first = false;
   };
   run.Run(criteria);
-  return run.Port.Texts();
+  return Transcript(run.Port);
 }
 
 void Rewrite(const std::string& path, const std::string& contents) {
@@ -136,145 +155,200 @@ void Rewrite(const std::string& path, const std::string& contents) {
             static_cast<ssize_t>(contents.size()));
 }
 
-// While the worker is held at the first file's first line, the scanners
-// answer for a file further on; then the file is changed, or a scanner has
-// not answered, and the worker must show what the file holds by then.
-TEST(MatchLookAhead, AFileChangedAfterItsScanIsSearchedAsItIsThen) {
+// A tree with matches near and far, in every folder, a FIFO whose writer
+// waits, a link, an empty file, a file that cannot be read and the excluded
+// file.
+class Tree {
+ public:
+  Tree() {
+    for (int folder = 0; folder < 6; ++folder) {
+      const std::string dir = "t/" + std::string(folder, 'd') + "/";
+      for (int i = 0; i < 40; ++i) {
+        std::string text = "line one\nline two\n";
+        if ((i * 7 + folder) % 13 == 0) text += "the NEEDLE is here\nafter it\nneedle again\n";
+        tree_.AddFile(dir + "f" + std::to_string(i) + ".txt", text);
+      }
+    }
+    tree_.AddFile("t/empty.txt", "");
+    tree_.AddFifo("t/pipe.txt");
+    tree_.AddSymlink("t/link.txt", "d/f0.txt");
+    tree_.AddSymlink("t/dangling.txt", "nowhere.txt");
+    const std::string locked = tree_.AddFile("t/d/locked.txt", "needle\n");
+    ::chmod(locked.c_str(), 0);
+  }
+  SearchCriteria Search() const { return Criteria(tree_.Path("t/*.txt"), "needle"); }
+  TempTree& Files() { return tree_; }
+
+ private:
+  TempTree tree_;
+};
+
+TEST(MatchLookAhead, TheSameReportWithAnyNumberOfHelpers) {
+  Tree tree;
+  FifoWriter writer(tree.Files().Path("t/pipe.txt"), "data");
+  const std::vector<std::string> expected = RunWith(0, tree.Search());
+  ASSERT_TRUE(Says(expected, "Found 245 file(s)"));
+  for (const std::size_t helpers : {1, 2, 4, 16}) {
+    SCOPED_TRACE(helpers);
+    auto searcher = std::make_shared<RecordingSearcher>();
+    // The worker waits at its first line until a helper has answered, so
+    // that the helpers are sure to have done some of the work.
+    EXPECT_EQ(RunWith(helpers, tree.Search(), searcher,
+                      [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }),
+              expected);
+    EXPECT_FALSE(searcher->Answered().empty());
+  }
+  EXPECT_TRUE(writer.StillWaits());
+}
+
+// Helpers that finish out of order, one held until the worker has passed
+// its file, and one that never answers: the worker takes over each file a
+// helper holds, and the report stays the same.
+TEST(MatchLookAhead, HeldHelpersChangeNothing) {
+  Tree tree;
+  const std::vector<std::string> expected = RunWith(0, tree.Search());
   struct Case {
     const char* name;
-    const char* before;
-    std::function<void(TempTree&, const std::string&)> change;
-    bool answered;  // whether the scanner answers before the worker comes
+    std::function<void(RecordingSearcher&)> before;
+    std::function<void(RecordingSearcher&)> atFirstLine;
   };
   const Case cases[] = {
-      {"grown", "nothing here\n",
+      {"out of order: an early file waits for a later one",
+       [](RecordingSearcher& s) { s.Hold("f1.txt"); },
+       [](RecordingSearcher& s) {
+         ASSERT_TRUE(s.WaitForAnswer("f9.txt"));
+         s.LetGo();
+       }},
+      {"held until the worker has passed it", [](RecordingSearcher& s) { s.Hold("f3.txt"); },
+       [](RecordingSearcher& s) { ASSERT_TRUE(s.WaitForSearchOf("f3.txt")); }},
+      {"never answers", [](RecordingSearcher& s) { s.Hold("f5.txt"); }, [](RecordingSearcher&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto searcher = std::make_shared<RecordingSearcher>();
+    c.before(*searcher);
+    EXPECT_EQ(RunWith(4, tree.Search(), searcher, [&] { c.atFirstLine(*searcher); }), expected);
+    searcher->LetGo();
+  }
+}
+
+// A file whose frames pass the budget is searched by the worker itself.
+TEST(MatchLookAhead, AFileOverTheBudgetIsLeftToTheWorker) {
+  TempTree tree;
+  std::string many;
+  for (int i = 0; i < 400; ++i) many += "needle " + std::to_string(i) + "\n";
+  tree.AddFile("t/a.txt", "needle\n");
+  tree.AddFile("t/sub/many.txt", many);
+  tree.AddFile("t/sub/deeper/few.txt", "x\nneedle\n");
+  const SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
+  auto searcher = std::make_shared<RecordingSearcher>(1024);
+  EXPECT_EQ(
+      RunWith(2, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnswer("few.txt")); }),
+      RunWith(0, criteria));
+  EXPECT_EQ(searcher->Answered().count("many.txt"), 0u);
+}
+
+// A file changed while the search runs, after a helper read it: the report
+// shows the file as it was at one moment of the run, whole, and lists it
+// once.
+TEST(MatchLookAhead, AFileChangedDuringTheRunIsShownInOneOfItsStates) {
+  struct Case {
+    const char* name;
+    std::function<void(TempTree&, const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"grown",
        [](TempTree&, const std::string& path) {
          UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND));
          ASSERT_EQ(::write(fd.Get(), "a needle\n", 9), 9);
-       },
-       true},
-      {"shrunk", "a long line without it\nand more\n",
+       }},
+      {"shrunk",
        [](TempTree&, const std::string& path) {
          Rewrite(path, "needle\n");
          ASSERT_EQ(::truncate(path.c_str(), 7), 0);
-       },
-       true},
-      {"rewritten with the same size", "nothing here\n",
-       [](TempTree&, const std::string& path) { Rewrite(path, "needle here!\n"); }, true},
-      {"replaced by another", "nothing here\n",
+       }},
+      {"rewritten with the same size",
+       [](TempTree&, const std::string& path) {
+         Rewrite(path, "needle here!\nand more needle\n");
+       }},
+      {"replaced by another",
        [](TempTree& tree, const std::string& path) {
-         const std::string other = tree.AddFile("other.txt", "needle here!\n");
+         const std::string other = tree.AddFile("other.dat", "needle here!\n");
          ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
-       },
-       true},
-      {"not answered yet", "a needle\n", [](TempTree&, const std::string&) {}, false},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempTree tree;
     tree.AddFile("t/a.txt", "needle\n");
-    tree.AddFile("t/b.txt", "needle\n");
     for (int i = 0; i < 5; ++i) tree.AddFile("t/sub/f" + std::to_string(i) + ".txt", "plain\n");
-    const std::string target = tree.AddFile("t/sub/target.txt", c.before);
+    const std::string target = tree.AddFile("t/sub/target.txt", "one needle\nand another needle\n");
     const SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
+    const std::vector<std::string> before = RunWith(0, criteria);
 
-    auto scanner = std::make_shared<RecordingScanner>();
-    if (!c.answered) scanner->Hold("target.txt");
-    const std::vector<std::string> seen = RunWith(4, criteria, scanner, [&] {
-      if (c.answered) {
-        ASSERT_TRUE(scanner->WaitForAnswer("target.txt"));
-        EXPECT_FALSE(scanner->Answers().at("target.txt").HoldsMatch);
-        // Time stamps that move in coarse steps must have moved.
-        std::this_thread::sleep_for(20ms);
-        c.change(tree, target);
-      }
+    auto searcher = std::make_shared<RecordingSearcher>();
+    const std::vector<std::string> seen = RunWith(4, criteria, searcher, [&] {
+      ASSERT_TRUE(searcher->WaitForAnswer("target.txt"));
+      c.change(tree, target);
     });
-    scanner->Hold("");
-    EXPECT_EQ(seen, RunWith(0, criteria));
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "\t\tneedle") +
-                  std::count(seen.begin(), seen.end(), "\t\ta needle") +
-                  std::count(seen.begin(), seen.end(), "\t\tneedle here!"),
-              3);
+    const std::vector<std::string> after = RunWith(0, criteria);
+    EXPECT_TRUE(seen == before || seen == after);
   }
 }
 
-// A tree with matches near and far, files in every folder, a FIFO, a link
-// and an empty file: the same lines with no scanner, one, or four, and the
-// scanners did answer.
-TEST(MatchLookAhead, TheSameLinesWithNoScannerOneOrFour) {
-  TempTree tree;
-  for (int folder = 0; folder < 6; ++folder) {
-    const std::string dir = "t/" + std::string(folder, 'd') + "/";
-    for (int i = 0; i < 40; ++i) {
-      std::string text = "line one\nline two\n";
-      if ((i * 7 + folder) % 13 == 0) text += "the NEEDLE is here\nafter it\n";
-      tree.AddFile(dir + "f" + std::to_string(i) + ".txt", text);
-    }
-  }
-  tree.AddFile("t/empty.txt", "");
-  tree.AddFifo("t/pipe.txt");
-  tree.AddSymlink("t/link.txt", "d/f0.txt");
-  const SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
-  FifoWriter writer(tree.Path("t/pipe.txt"), "data");
-
-  const std::vector<std::string> expected = RunWith(0, criteria);
-  ASSERT_EQ(expected.back(), "Found 243 file(s)");
-  for (const std::size_t scanners : {1, 4}) {
-    SCOPED_TRACE(scanners);
-    auto scanner = std::make_shared<RecordingScanner>();
-    // The worker waits at its first line until a scanner has answered.
-    EXPECT_EQ(RunWith(scanners, criteria, scanner,
-                      [&] { ASSERT_TRUE(scanner->WaitForAnswerWithoutMatch()); }),
-              expected);
-    std::size_t withoutMatch = 0;
-    for (const auto& [name, answer] : scanner->Answers()) withoutMatch += !answer.HoldsMatch;
-    EXPECT_GT(withoutMatch, 0u);
-  }
-  EXPECT_TRUE(writer.StillWaits());
-}
-
-// What a scanner answers for: regular files it may read without waiting and
-// that stood still meanwhile; never a link, nor the excluded file.
-TEST(FileMatchScanner, AnswersOnlyForRegularFilesItMayTrust) {
+// What a helper finds in one file: what the worker's own search of it
+// reports, a link followed as the worker follows it; nothing opened that
+// the worker would not open.
+TEST(FileSearcher, FindsWhatTheWorkersSearchReports) {
   TempTree tree;
   tree.AddFile("t/hit.txt", "x\nneedle\n");
   tree.AddFile("t/miss.txt", "x\ny\n");
   tree.AddSymlink("t/link.txt", "hit.txt");
+  tree.AddSymlink("t/dangling.txt", "nowhere");
   tree.AddFifo("t/pipe.txt");
-  const std::string excluded = tree.AddFile("t/self.txt", "x\n");
+  const std::string excluded = tree.AddFile("t/self.txt", "needle\n");
   struct stat self {};
   ASSERT_EQ(::stat(excluded.c_str(), &self), 0);
-  const WalkPlan plan(tree.Path("t/"), "*.txt", false, true,
-                      FileIdentity{self.st_dev, self.st_ino});
+  const FileIdentity selfIdentity{self.st_dev, self.st_ino};
+  const WalkPlan plan(tree.Path("t/"), "*.txt", false, true, selfIdentity);
   UniqueFd folder(::open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY));
   TextSearch search("needle");
   const std::function<bool()> goOn = [] { return false; };
   FifoWriter writer(tree.Path("t/pipe.txt"), "data");
 
-  FileMatchScanner scanner(0ns);
-  const auto hit = scanner.Scan(plan, search, folder.Get(), "hit.txt", goOn).Answer;
-  ASSERT_TRUE(hit);
-  EXPECT_TRUE(hit->HoldsMatch);
-  const auto miss = scanner.Scan(plan, search, folder.Get(), "miss.txt", goOn).Answer;
-  ASSERT_TRUE(miss);
-  EXPECT_FALSE(miss->HoldsMatch);
-  struct stat now {};
-  ASSERT_EQ(::stat(tree.Path("t/miss.txt").c_str(), &now), 0);
-  EXPECT_TRUE(miss->StillDescribes(now));
-  for (const char* name : {"link.txt", "pipe.txt", "self.txt", "gone.txt"}) {
-    EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), name, goOn).Answer) << name;
+  FileSearcher searcher;
+  for (const char* name : {"hit.txt", "link.txt"}) {
+    const auto facts = searcher.Search(plan, search, folder.Get(), name, goOn).Facts;
+    ASSERT_TRUE(facts) << name;
+    EXPECT_TRUE(facts->Opened);
+    EXPECT_EQ(facts->Size, 9u);
+    EXPECT_EQ(facts->Text, "xneedle") << name;
   }
+  const auto miss = searcher.Search(plan, search, folder.Get(), "miss.txt", goOn).Facts;
+  ASSERT_TRUE(miss);
+  EXPECT_TRUE(miss->Records.empty());
+  for (const char* name : {"pipe.txt", "dangling.txt"}) {
+    const auto facts = searcher.Search(plan, search, folder.Get(), name, goOn).Facts;
+    ASSERT_TRUE(facts) << name;
+    EXPECT_FALSE(facts->Opened) << name;
+    EXPECT_EQ(facts->OpenError, 0) << name;
+  }
+  const auto gone = searcher.Search(plan, search, folder.Get(), "gone.txt", goOn).Facts;
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->OpenError, ENOENT);
+  const auto self2 = searcher.Search(plan, search, folder.Get(), "self.txt", goOn).Facts;
+  ASSERT_TRUE(self2);
+  EXPECT_EQ(self2->Identity, selfIdentity);
+  EXPECT_TRUE(self2->Records.empty());
   EXPECT_TRUE(writer.StillWaits());
 
-  // A scan abandoned (the worker came to the file) answers nothing.
-  EXPECT_FALSE(scanner.Scan(plan, search, folder.Get(), "miss.txt", [] { return true; }).Answer);
-  // A file changed within the settling time is left to the worker.
-  EXPECT_FALSE(FileMatchScanner(1h).Scan(plan, search, folder.Get(), "miss.txt", goOn).Answer);
+  // A search abandoned (the worker took the file over) finds nothing.
+  EXPECT_FALSE(searcher.Search(plan, search, folder.Get(), "hit.txt", [] { return true; }).Facts);
 }
 
-// A file that is not in the page cache is left to the worker: a scanner
+// A file that is not in the page cache is left to the worker: a helper
 // never makes the disk wait.
-TEST(FileMatchScanner, LeavesAFileNotInTheCacheToTheWorker) {
+TEST(FileSearcher, LeavesAFileNotInTheCacheToTheWorker) {
   TempTree tree;
   std::string big(4 << 20, 'x');
   for (std::size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
@@ -287,37 +361,37 @@ TEST(FileMatchScanner, LeavesAFileNotInTheCacheToTheWorker) {
   const WalkPlan plan(tree.Path("t/"), "*.txt", false, true);
   UniqueFd folder(::open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY));
   TextSearch search("needle");
-  const FileMatchScanner::Result scanned =
-      FileMatchScanner(0ns).Scan(plan, search, folder.Get(), "big.txt", [] { return false; });
+  const FileSearcher::Result found =
+      FileSearcher().Search(plan, search, folder.Get(), "big.txt", [] { return false; });
   // A file system that keeps its files in memory has no disk to wait for.
   struct statfs where {};
   ASSERT_EQ(::statfs(path.c_str(), &where), 0);
   const bool inMemory = where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC;
-  EXPECT_EQ(scanned.Answer.has_value(), inMemory);
-  EXPECT_EQ(scanned.WouldWait, !inMemory);
+  EXPECT_EQ(found.Facts.has_value(), inMemory);
+  EXPECT_EQ(found.WouldWait, !inMemory);
 }
 
-// Nothing waits for a scanner held in a call (a hung file system): the
-// worker's run ends, and the scanner lets go once the call returns.
-TEST(MatchLookAhead, NothingWaitsForAScannerHeldInACall) {
+// Nothing waits for a helper held in a call (a hung file system): the
+// worker's run ends, and the helper lets go once the call returns.
+TEST(MatchLookAhead, NothingWaitsForAHelperHeldInACall) {
   TempTree tree;
   tree.AddFile("t/a.txt", "needle\n");
   tree.AddFile("t/b.txt", "needle\n");
   tree.AddFile("t/sub/held.txt", "plain\n");
-  auto scanner = std::make_shared<RecordingScanner>();
-  scanner->Hold("held.txt");
-  std::weak_ptr<RecordingScanner> alive = scanner;
+  auto searcher = std::make_shared<RecordingSearcher>();
+  searcher->Hold("held.txt");
+  std::weak_ptr<RecordingSearcher> alive = searcher;
   const std::vector<std::string> seen =
-      RunWith(2, Criteria(tree.Path("t/*.txt"), "needle"), scanner,
-              [&] { ASSERT_TRUE(scanner->WaitForScanOf("held.txt")); });
-  EXPECT_EQ(seen.back(), "Found 3 file(s)");
-  scanner->Hold("");
-  scanner.reset();
-  // The scanners let go of it on their own after the run; only a hang keeps
-  // it longer than a minute.
-  const auto hang = std::chrono::steady_clock::now() + 60s;
-  while (!alive.expired() && std::chrono::steady_clock::now() < hang)
-    std::this_thread::sleep_for(2ms);
+      RunWith(2, Criteria(tree.Path("t/*.txt"), "needle"), searcher,
+              [&] { ASSERT_TRUE(searcher->WaitForSearchOf("held.txt")); });
+  EXPECT_TRUE(Says(seen, "Found 3 file(s)"));
+  EXPECT_FALSE(alive.expired());
+  searcher->LetGo();
+  searcher.reset();
+  const auto limit = std::chrono::steady_clock::now() + kHangLimit;
+  while (!alive.expired() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(1ms);
+  }
   EXPECT_TRUE(alive.expired());
 }
 

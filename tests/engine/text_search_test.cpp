@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text/text_search.h"
-#include "engine/look_ahead/file_match_scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/look_ahead/file_facts.h"
 #include "engine/unique_fd.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/text_search_model.h"
@@ -405,13 +406,16 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
           << "round " << round << ", block size " << blockSize;
     }
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
-    // The look-ahead's question, through the same search: any match at all.
-    if (text.empty()) continue;
+    // What the helpers ahead of the worker keep of a search, told again.
     TextSearch search(text, 601);
     MemoryByteSource source(bytes, 7);
-    ASSERT_EQ(SearchToFirstMatch(search, source, [] { return false; }),
-              expected.empty() ? TextSearchOutcome::Searched : TextSearchOutcome::MatchFound)
-        << "round " << round;
+    FileFacts facts;
+    const std::function<bool()> goOn = [] { return false; };
+    FactsRecorder recorder(facts, std::size_t(-1), goOn);
+    ASSERT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
+    RecordingTextSink replayed;
+    ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
+    ASSERT_EQ(replayed.Events, expected) << "round " << round << ", replayed";
   }
 }
 

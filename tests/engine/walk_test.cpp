@@ -105,10 +105,10 @@ TEST(Walk, TreesDeeperThanAnyPathAreWalkedWholeWithFewDescriptors) {
     EXPECT_EQ(run.Port.StatusTexts.size(), 40u * 3u + 1u);  // every folder announced once, then ""
     // The walk's folders, and the one it last left on its way back up; and
     // those of the read-ahead and of the look-ahead, which read the same tree.
-    MatchLookAhead::Limits lookAhead;
-    lookAhead.Scanners = run.Worker.LookAheadScanners;
-    const int readAhead = static_cast<int>(ReadAheadLimits{}.MaxDescriptors() +
-                                           (text.empty() ? 0 : lookAhead.MaxDescriptors()));
+    // Its helpers hold theirs in tables of their own.
+    const int readAhead =
+        static_cast<int>(ReadAheadLimits{}.MaxDescriptors() +
+                         (text.empty() ? 0 : MatchLookAhead::Limits{}.MaxDescriptors()));
     EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + readAhead);
     EXPECT_TRUE(run.Port.Errors.empty());
   }

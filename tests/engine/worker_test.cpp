@@ -377,7 +377,7 @@ TEST(Worker, SecondEscStopsInsideTheFile) {
     SCOPED_TRACE(second ? "Esc twice" : "Esc once");
     RecordedWorker run;
     // Only the worker reads the file.
-    run.Worker.LookAheadScanners = 0;
+    run.Worker.LookAheadHelpers = 0;
     run.Worker.Warmer = nullptr;
     std::int64_t readAtStop = -1;
     std::int64_t readAtSummary = -1;

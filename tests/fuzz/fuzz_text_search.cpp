@@ -5,18 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/look_ahead/file_match_scanner.h"
+#include "engine/look_ahead/file_facts.h"
 #include "engine/text/text_search.h"
 #include "tests/support/text_search_model.h"
 
 namespace {
 
-using quarrix::SearchToFirstMatch;
+using quarrix::FactsRecorder;
+using quarrix::FileFacts;
+using quarrix::Replay;
 using quarrix::TextSearch;
 using quarrix::TextSearchOutcome;
 using quarrix::TextStream;
@@ -60,19 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Report("got", sink.Events);
     std::abort();
   }
-  // The look-ahead's scanners ask the same search only whether the file
-  // holds a match at all.
-  if (!text.empty()) {
-    TextSearch scan(text, blockSize);
-    MemoryByteSource again(file, maxChunk);
-    const TextSearchOutcome answer = SearchToFirstMatch(scan, again, [] { return false; });
-    if (answer !=
-        (expected.empty() ? TextSearchOutcome::Searched : TextSearchOutcome::MatchFound)) {
-      std::fprintf(stderr, "the first-match search says %s\n",
-                   answer == TextSearchOutcome::MatchFound ? "a match" : "no match");
-      Report("expected", expected);
-      std::abort();
-    }
+  // The helpers ahead of the worker keep what the same search finds, and
+  // the worker tells it again.
+  TextSearch ahead(text, blockSize);
+  MemoryByteSource again(file, maxChunk);
+  FileFacts facts;
+  const std::function<bool()> goOn = [] { return false; };
+  FactsRecorder recorder(facts, static_cast<std::size_t>(-1), goOn);
+  RecordingTextSink replayed;
+  if (ahead.SearchSource(again, recorder) != TextSearchOutcome::Searched ||
+      Replay(facts, replayed) != TextSearchOutcome::Searched || replayed.Events != expected ||
+      replayed.LineNumbers != expectedNumbers) {
+    std::fprintf(stderr, "the facts told again differ\n");
+    Report("expected", expected);
+    Report("replayed", replayed.Events);
+    std::abort();
   }
   return 0;
 }

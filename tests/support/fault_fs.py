@@ -29,6 +29,7 @@ import threading
 import time
 
 import fuse
+from fuse_status import Status
 
 fuse.fuse_python_api = (0, 2)
 
@@ -53,7 +54,6 @@ FILES = {"/bad.txt": len(BAD), "/dead.txt": 4096, "/ok.txt": 7, "/a/slow.txt": S
          "/b-hang/x.txt": 7}
 FOLDERS = {"/": ["bad.txt", "dead.txt", "ok.txt", "a", "b-hang"], "/a": ["slow.txt"],
            "/b-hang": ["x.txt"]}
-STARTED = time.time()
 
 
 def log(what, path):
@@ -68,18 +68,6 @@ def hang(path):
     deadline = time.time() + 120
     while time.time() < deadline and not (release and os.path.exists(release)):
         time.sleep(0.05)
-
-
-class Status(fuse.Stat):
-    def __init__(self, mode, size, links=1):
-        self.st_mode = mode
-        self.st_ino = 0
-        self.st_dev = 0
-        self.st_nlink = links
-        self.st_uid = 0
-        self.st_gid = 0
-        self.st_size = size
-        self.st_atime = self.st_mtime = self.st_ctime = int(STARTED)
 
 
 class FaultFs(fuse.Fuse):
