@@ -167,7 +167,8 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
       Announce();
       while (!free()) room_.SleepUnless(free);
     }
-    if (!GoOn()) return false;
+    // The worker's requests are looked at once a folder (WalkAhead).
+    if (!Going()) return false;
     slot.entry = entry;
     slot.name = name;
     slot.folder = folder;
