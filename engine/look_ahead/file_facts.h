@@ -50,9 +50,9 @@ struct FileFacts {
 };
 
 // A sink that records the search's frames into facts, up to `budget` bytes.
-// Past the budget it asks the search to quit, and OverBudget() says so: the
-// file is left for the worker to search itself, so that memory stays
-// bounded whatever a file holds.
+// Past the budget it asks the search to quit: the file is left for the
+// worker to search itself, so that memory stays bounded whatever a file
+// holds.
 class FactsRecorder final : public TextSearchSink {
  public:
   FactsRecorder(FileFacts& facts, std::size_t budget, const std::function<bool()>& abandoned)
@@ -62,7 +62,6 @@ class FactsRecorder final : public TextSearchSink {
   void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override;
   void FrameEnd() override;
   bool QuitRequested() override;
-  bool OverBudget() const { return overBudget_; }
 
  private:
   void Add(FileFacts::Step kind, std::uint64_t number);

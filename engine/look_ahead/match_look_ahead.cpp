@@ -9,7 +9,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -105,16 +104,10 @@ struct alignas(kCacheLine) Bell {
     if (!ready()) FutexWait(tick, seen, kLookAgainAfter);
     sleepers.fetch_sub(1);
   }
-  // Wakes as many sleepers as there is new work for.
-  void Ring(std::uint64_t newWork = 1) {
+  // Wakes at most `most` sleepers, every one by default.
+  void Ring(int most = INT_MAX) {
     tick.fetch_add(1);
-    if (const std::uint32_t sleeping = sleepers.load(); sleeping > 0 && newWork > 0) {
-      FutexWake(tick, static_cast<int>(std::min<std::uint64_t>(newWork, sleeping)));
-    }
-  }
-  void RingForEveryone() {
-    tick.fetch_add(1);
-    FutexWake(tick);
+    if (sleepers.load() > 0) FutexWake(tick, most);
   }
 };
 
@@ -190,7 +183,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   // Nothing more will be put in: the helpers end once no job is left.
   void WalkDone() {
     walkDone_.store(true);
-    jobs_.RingForEveryone();
+    jobs_.Ring();
   }
 
   // Waits while the read-ahead finds the files on the disk; false on a stop.
@@ -242,7 +235,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
     bytesHeld_.fetch_add(bytes);
     std::uint32_t expected = tag | kSearching;
     if (slot.word.compare_exchange_strong(expected, tag | kDone)) {
-      if (workerWaits_.load()) FutexWake(slot.word);
+      if (workerWaitsFor_.load() == &slot) FutexWake(slot.word);
       return;
     }
     // Taken over: the worker has moved on, and the slot is the helper's to free.
@@ -300,8 +293,8 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
 
   void DropWorkLocked() override {
     over_.store(true);
-    jobs_.RingForEveryone();
-    room_.RingForEveryone();
+    jobs_.Ring();
+    room_.Ring();
     walkerWakes_.notify_all();
   }
 
@@ -339,7 +332,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   bool WaitWhileHelperGetsOn(Slot& slot, std::uint32_t& word) {
     std::uint32_t progress = slot.progress.load();
     auto since = std::chrono::steady_clock::now();
-    workerWaits_.store(true);
+    workerWaitsFor_.store(&slot);
     while (PhaseOf(word = slot.word.load()) == kSearching && Going()) {
       if (!HelpOnce()) FutexWait(slot.word, word, 1ms);
       const auto now = std::chrono::steady_clock::now();
@@ -350,7 +343,7 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
         break;
       }
     }
-    workerWaits_.store(false);
+    workerWaitsFor_.store(nullptr);
     return PhaseOf(word) != kSearching;
   }
   void Free(std::uint64_t sequence, Slot& slot) {
@@ -373,10 +366,10 @@ class MatchLookAhead::Shared final : public AheadOfWorker {
   alignas(kCacheLine) std::atomic<std::uint64_t> consumed_{0};
   alignas(kCacheLine) std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
   std::atomic<bool> walkDone_{false};
-  std::atomic<bool> workerWaits_{false};
+  std::atomic<const Slot*> workerWaitsFor_{nullptr};
   std::atomic<bool> over_{false};
   Bell jobs_;  // a job put in, the walk's end
-  Bell room_;  // a slot or bytes let go of
+  Bell room_;  // a slot or bytes let go of: the walker and any helper waiting may go on
   // How the worker searches the jobs it helps with, made the first time.
   std::unique_ptr<JobSearch> workersSearch_;
   bool workerMayHelp_ = true;

@@ -29,9 +29,8 @@ import threading
 import time
 
 import fuse
-from fuse_status import Status
+from fuse_support import Status, serve
 
-fuse.fuse_python_api = (0, 2)
 
 FAIL_FROM = 256 * 1024
 
@@ -125,10 +124,7 @@ class FaultFs(fuse.Fuse):
 
 
 def main():
-    server = FaultFs(version="%prog " + fuse.__version__, usage=__doc__, dash_s_do="setsingle")
-    server.multithreaded = True
-    server.parse(errex=1)
-    server.main()
+    serve(FaultFs, __doc__)
 
 
 if __name__ == "__main__":

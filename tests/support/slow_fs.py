@@ -16,9 +16,8 @@ import stat
 import time
 
 import fuse
-from fuse_status import Status
+from fuse_support import Status, serve
 
-fuse.fuse_python_api = (0, 2)
 
 TEXT = "General Public License"
 FOLDERS = 200
@@ -75,10 +74,7 @@ class SlowFs(fuse.Fuse):
 
 
 def main():
-    server = SlowFs(version="%prog " + fuse.__version__, usage=__doc__, dash_s_do="setsingle")
-    server.multithreaded = True
-    server.parse(errex=1)
-    server.main()
+    serve(SlowFs, __doc__)
 
 
 if __name__ == "__main__":
