@@ -57,7 +57,15 @@ void ThreadDir::ListDirectory(std::string spec) {
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
-    if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
+    if (folderFacts_) {
+      // A helper enumerated the folder as below, a moment before.
+      for (const VisitedEntry& entry : folderFacts_->Visited) {
+        if (StopsNow()) break;
+        entry.CopyTo(SearchRec);
+        report();
+      }
+    } else if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec,
+                         detail)) {
       if (plan_->IsVisited(SearchRec)) report();
       while (EnumNext(SearchRec)) {
         if (!plan_->IsVisited(SearchRec)) continue;

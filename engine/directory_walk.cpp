@@ -9,13 +9,9 @@
 
 #include "engine/descriptor_budget.h"
 #include "engine/exception.h"
-#include "engine/look_ahead/match_look_ahead.h"
+#include "engine/ahead/look_ahead.h"
 #include "engine/path_parts.h"
-#include "engine/read_ahead/file_read_ahead.h"
-#include "engine/read_ahead/folder_read_ahead.h"
-#include "engine/read_ahead/read_ahead_limits.h"
 #include "engine/thread_dir.h"
-#include "engine/unique_fd.h"
 
 namespace quarrix {
 
@@ -35,8 +31,8 @@ void ThreadDir::ScanDirectory(std::string spec) {
     ReportOpenFailure(plan_->StartPath(), error);
     return;
   }
-  StartReadAhead(walk.Folder(), walk.Identity());
-  VisitFolder(walk, false);
+  StartLookAhead(walk.Folder(), walk.Identity());
+  VisitFolder(walk);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
       StatusText = "Scanning directory " + walk.Directory() + *name;
@@ -50,11 +46,10 @@ void ThreadDir::ScanDirectory(std::string spec) {
     }
     if (StopRequested || QuitRequested) continue;
 
-    bool entriesRead = false;
-    const Entering entering = EnterSubfolder(walk, entriesRead);
+    const Entering entering = walk.Enter();
     const int error = errno;
     switch (entering) {
-      case Entering::Entered: VisitFolder(walk, entriesRead); break;
+      case Entering::Entered: VisitFolder(walk); break;
       case Entering::ParentGone:  // gone since it was read: so are its subfolders
         ReportOpenFailure(FolderPath(walk.Directory()), error);
         break;
@@ -68,26 +63,16 @@ void ThreadDir::ScanDirectory(std::string spec) {
   }
 }
 
-Entering ThreadDir::EnterSubfolder(Walk& walk, bool& entriesRead) {
-  if (!foldersAhead_) return walk.Enter();
-  // A folder a reader read ahead was opened and read as the worker would
-  // open and read it, a moment before.
-  return walk.Enter([&](const std::string& name, FileIdentity& identity) {
-    UniqueFd fd =
-        foldersAhead_->TakeFolder(walk.Position(), walk.Identity(), name, folderEntries_, identity);
-    entriesRead = fd.IsOpen();
-    return fd;
-  });
-}
-
-void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
+void ThreadDir::VisitFolder(Walk& walk) {
   currentFolder_ = walk.Folder();
-  if (filesAhead_) filesAhead_->FolderVisited();
-  if (matchesAhead_) matchesAhead_->FolderVisited();
-  if (foldersAhead_) foldersAhead_->FolderVisited(walk.Position());
-  if (!entriesRead) folderEntries_.Read(*Folders, currentFolder_);
+  folderFacts_ = ahead_ ? ahead_->FolderVisited(walk.Position(), walk.Identity()) : nullptr;
+  if (!folderFacts_) folderEntries_.Read(*Folders, currentFolder_);
   ListDirectory(walk.Directory() + plan_->NameMask());
-  walk.FindSubfolders(folderEntries_);
+  if (folderFacts_) {
+    walk.TakeSubfolders(folderFacts_->Subfolders);
+  } else {
+    walk.FindSubfolders(folderEntries_);
+  }
 }
 
 namespace {
@@ -105,44 +90,24 @@ std::uint64_t DescriptorsForHelpers() {
 
 }  // namespace
 
-void ThreadDir::StartReadAhead(int start, const FileIdentity& startIdentity) {
+void ThreadDir::StartLookAhead(int start, const FileIdentity& startIdentity) {
   // A test's folders may not be the system's; no helper goes where it might
-  // hang (WalkPlan::ReadsAheadOn); and a worker without a thread of its own
-  // gets none for its helpers either.
-  if (alone_ || Folders != &SystemFolders() ||
+  // hang (WalkPlan::ReadsAheadOn); a worker without a thread of its own gets
+  // none for its helpers either; and a listing of one folder leaves them
+  // nothing to do.
+  if (alone_ || !AheadSearcher || LookAheadHelpers == 0 || Folders != &SystemFolders() ||
+      (!plan_->OpensFiles() && !plan_->EntersSubfolders()) ||
       !WalkPlan::ReadsAheadOnFolder(start, startIdentity.Device)) {
     return;
   }
-  // No thread or no descriptors to spare: the search goes on without the
-  // helper, as fast as before. The look-ahead reads ahead only while the
-  // read-ahead finds the files cached, and helps it end the sooner on a
-  // cached tree.
-  std::uint64_t descriptors = DescriptorsForHelpers();
-  const ReadAheadLimits readAhead;
-  const auto sightings = std::make_shared<CacheSightings>();
+  LookAhead::Limits limits;
+  limits.Helpers = LookAheadHelpers;
+  // No descriptors or no thread to spare: the search goes on without
+  // helpers.
+  if (DescriptorsForHelpers() < limits.MaxDescriptors()) return;
   try {
-    // No warmer: no read-ahead.
-    if (Warmer && descriptors >= readAhead.MaxDescriptors()) {
-      if (plan_->OpensFiles()) {
-        filesAhead_ = std::make_unique<FileReadAhead>(*plan_, Warmer, StopRequested, QuitRequested,
-                                                      readAhead, sightings);
-      } else {
-        foldersAhead_ =
-            std::make_unique<FolderReadAhead>(*plan_, StopRequested, QuitRequested, readAhead);
-      }
-      descriptors -= readAhead.MaxDescriptors();
-    }
-  } catch (const std::system_error&) {
-  }
-  try {
-    MatchLookAhead::Limits limits;
-    limits.Helpers = LookAheadHelpers;
-    if (AheadSearcher && plan_->OpensFiles() && LookAheadHelpers > 0 &&
-        descriptors >= limits.MaxDescriptors()) {
-      matchesAhead_ = std::make_unique<MatchLookAhead>(*plan_, startIdentity, SearchText, Matching,
-                                                       AheadSearcher, StopRequested, QuitRequested,
-                                                       limits, filesAhead_ ? sightings : nullptr);
-    }
+    ahead_ = std::make_unique<LookAhead>(*plan_, startIdentity, SearchText, Matching,
+                                         AheadSearcher, StopRequested, QuitRequested, limits);
   } catch (const std::system_error&) {
   }
 }

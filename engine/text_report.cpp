@@ -10,8 +10,7 @@
 #include <utility>
 
 #include "engine/date_time.h"
-#include "engine/look_ahead/match_look_ahead.h"
-#include "engine/read_ahead/file_read_ahead.h"
+#include "engine/ahead/look_ahead.h"
 #include "engine/text/text_search.h"
 #include "engine/thread_dir.h"
 #include "engine/walk/walk_plan.h"
@@ -72,8 +71,6 @@ class ReportFileTextSink : public TextSearchSink {
 void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   // Every examined entry counts, whether or not it opens or matches.
   ++FileCount;
-  if (filesAhead_) filesAhead_->EntryExamined();
-  if (matchesAhead_) matchesAhead_->EntryExamined();
   if (!WalkPlan::IsOpenable(SearchRec)) {
     if (SearchRec.TargetError != 0 && !WalkPlan::LeadsNowhere(SearchRec.TargetError)) {
       ReportOpenFailure(fullPath, SearchRec.TargetError);
@@ -81,8 +78,8 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
     return;
   }
   if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return ReportPassedOver(fullPath);
-  if (matchesAhead_) {
-    if (const std::optional<FileFacts> facts = matchesAhead_->FactsForEntry(SearchRec.Name)) {
+  if (ahead_) {
+    if (const std::optional<FileFacts> facts = ahead_->FactsForFile(SearchRec.Name, currentFolder_)) {
       return ReportFacts(fullPath, *facts);
     }
   }

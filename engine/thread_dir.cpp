@@ -5,9 +5,7 @@
 #include <system_error>
 
 #include "engine/exception.h"
-#include "engine/look_ahead/match_look_ahead.h"
-#include "engine/read_ahead/file_read_ahead.h"
-#include "engine/read_ahead/folder_read_ahead.h"
+#include "engine/ahead/look_ahead.h"
 
 namespace quarrix {
 
@@ -134,9 +132,8 @@ void ThreadDir::Execute() {
 void ThreadDir::RunOneSearch() {
   BeginSearch();
   ScanDirectory(FileSpec);
-  filesAhead_.reset();
-  foldersAhead_.reset();
-  matchesAhead_.reset();
+  ahead_.reset();
+  folderFacts_.reset();
   WriteSummaryLines();
   EndSearch();
 }

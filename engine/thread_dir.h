@@ -36,9 +36,9 @@
 #include "engine/file_identity.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
-#include "engine/look_ahead/file_facts.h"
-#include "engine/look_ahead/file_searcher.h"
-#include "engine/read_ahead/file_warmer.h"
+#include "engine/ahead/file_facts.h"
+#include "engine/ahead/file_searcher.h"
+#include "engine/ahead/folder_facts.h"
 #include "engine/search_criteria.h"
 #include "engine/text/text_search.h"
 #include "engine/text_attributes.h"
@@ -52,9 +52,7 @@
 
 namespace quarrix {
 
-class FileReadAhead;
-class FolderReadAhead;
-class MatchLookAhead;
+class LookAhead;
 
 class ThreadDir {
  public:
@@ -102,21 +100,15 @@ class ThreadDir {
   // Where folders are opened and read; tests put in one that fails. Set
   // before the first wake.
   FolderSource* Folders = &SystemFolders();
-  // What has the files of a text search read in ahead of it
-  // (file_read_ahead.h); tests put in one that records, or none, which turns
-  // the read-ahead of folders off too. Read-ahead follows the system's
-  // folders only, so a test's FolderSource turns it off. Set before the
-  // first wake.
-  std::shared_ptr<FileWarmer> Warmer = SystemFileWarmer();
-  // How many threads search the files of a text search ahead of the worker,
-  // which reports what they found (match_look_ahead.h): one fewer than the
-  // CPUs the process may run on, so none on one CPU; 0 turns the look-ahead
-  // off. Set before a wake.
+  // How many threads do the walk's work ahead of the worker, which reports
+  // what they found (look_ahead.h): one fewer than the CPUs the process may
+  // run on, so none on one CPU; 0 turns the look-ahead off. Set before a
+  // wake.
   std::size_t LookAheadHelpers = UsableCpus() - 1;
   // How a helper searches a file ahead (file_searcher.h); tests put in one
-  // that holds or records, or none, which turns the look-ahead off. Like the
-  // read-ahead, the look-ahead follows the system's folders only. Set before
-  // the first wake.
+  // that holds or records, or none, which turns the look-ahead off. The
+  // look-ahead follows the system's folders only, so a test's FolderSource
+  // turns it off too. Set before the first wake.
   std::shared_ptr<FileSearcher> AheadSearcher = SystemFileSearcher();
 
   // --- Window side (call on the window's thread). ---
@@ -219,22 +211,18 @@ class ThreadDir {
   // The walk (directory_walk.cpp), the listing and its report
   // (directory_listing.cpp), and the text search's report (text_report.cpp).
   void ScanDirectory(std::string spec);
-  // Enters the subfolder the walk has moved on to, taking it from the
-  // listing's read-ahead when a reader has opened and read it already:
-  // entriesRead then, with its entries in folderEntries_.
-  Entering EnterSubfolder(Walk& walk, bool& entriesRead);
-  // Reads the folder the walk is in (unless its entries were read already),
+  // Reads the folder the walk is in, or takes what a helper read there,
   // lists it, and has the walk take its subfolders from it.
-  void VisitFolder(Walk& walk, bool entriesRead);
+  void VisitFolder(Walk& walk);
   // Tells the port (WindowPort::ReportOpenFailure); a port that fails to
   // take it fails the run as any other failure of the walk does.
   void ReportOpenFailure(const std::string& path, int errorNumber);
   // Tells the port (WindowPort::ReportReadFailure), alike.
   void ReportReadFailure(const std::string& path, int errorNumber);
-  // Starts the helpers of the run's kind when there are any to start, for a
-  // walk from the open folder `start`, of identity startIdentity; the run's
-  // end stops them.
-  void StartReadAhead(int start, const FileIdentity& startIdentity);
+  // Starts the helpers when there are any to start, for a walk from the
+  // open folder `start`, of identity startIdentity; the run's end stops
+  // them.
+  void StartLookAhead(int start, const FileIdentity& startIdentity);
   void ListDirectory(std::string spec);
   void ReportFile(std::string fullPath, std::string searchText);
   void ReportListedFile(const std::string& fullPath);
@@ -259,11 +247,10 @@ class ThreadDir {
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
   std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
-  // During the walk: a text search's, or a listing's (at most one of them).
-  std::unique_ptr<FileReadAhead> filesAhead_;
-  std::unique_ptr<FolderReadAhead> foldersAhead_;
-  // A text search's helpers, when it has any.
-  std::unique_ptr<MatchLookAhead> matchesAhead_;
+  // The helpers during the walk, when it has any, and what they found in
+  // the folder being listed, when the worker took that.
+  std::unique_ptr<LookAhead> ahead_;
+  std::shared_ptr<const FolderFacts> folderFacts_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   bool alone_ = false;  // no thread could be started

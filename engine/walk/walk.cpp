@@ -19,6 +19,10 @@ void Walk::FindSubfolders(const FolderEntries& entries) {
   plan_.AppendSubfolders(entries, folders_.Descriptor(), levels_.back().subfolders);
 }
 
+void Walk::TakeSubfolders(std::vector<std::string> names) {
+  levels_.back().subfolders = std::move(names);
+}
+
 const std::string* Walk::NextSubfolder() {
   while (!levels_.empty()) {
     Level& level = levels_.back();
@@ -36,7 +40,7 @@ const std::string* Walk::NextSubfolder() {
 
 void Walk::PassOverRest() { levels_.back().next = levels_.back().subfolders.size(); }
 
-Entering Walk::Enter(const OpenedElsewhere& openedElsewhere) {
+Entering Walk::Enter() {
   Level& level = levels_.back();
   const std::string& name = level.subfolders[level.next - 1];
   const bool lastOfParent = level.next == level.subfolders.size();
@@ -45,14 +49,8 @@ Entering Walk::Enter(const OpenedElsewhere& openedElsewhere) {
   UniqueFd fd;
   FileIdentity identity;
   if (parent >= 0) {
-    if (openedElsewhere) fd = openedElsewhere(name, identity);
-    if (fd.IsOpen()) {
-      entering =
-          plan_.MayEnter(Identity(), fd.Get(), identity) ? Entering::Entered : Entering::Refused;
-    } else {
-      entering = plan_.OpenSubfolderToEnter(folders_.Source(), parent, Identity(), name.c_str(), fd,
-                                            identity);
-    }
+    entering = plan_.OpenSubfolderToEnter(folders_.Source(), parent, Identity(), name.c_str(), fd,
+                                          identity);
   } else {
     PassOverRest();  // gone since it was read: so are its subfolders
   }

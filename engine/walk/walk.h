@@ -2,9 +2,9 @@
 #pragma once
 // Walk: the folders of one search in walk order (pre-order, depth-first,
 // subfolders in the order the file system yields them), entered by the walk
-// plan's rules (walk_plan.h). The worker follows it, and so does the text
-// search's read-ahead, a way ahead; the listing's read-ahead reads the same
-// folders side by side, entering each by the same plan.
+// plan's rules (walk_plan.h). The worker follows it; the helpers ahead of it
+// (look_ahead.h) read the same folders side by side, entering each by the
+// same plan.
 //
 // Each folder's subfolders come from its entries, read once by the caller,
 // and each is opened relative to its parent (folder_stack.h): the walk holds
@@ -22,7 +22,6 @@
 // Belongs to one thread.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +63,9 @@ class Walk {
   // Takes the current folder's subfolders to enter from its entries, which
   // the caller has read; once per folder, before the next NextSubfolder.
   void FindSubfolders(const FolderEntries& entries);
+  // The same, with the subfolders found by whoever read the folder for the
+  // walk (the look-ahead), by the same rules.
+  void TakeSubfolders(std::vector<std::string> names);
 
   // Moves on to the next subfolder in walk order, leaving the folders that
   // are done: its name, or null at the walk's end.
@@ -71,14 +73,10 @@ class Walk {
   // Passes over the current folder's subfolders not yet moved on to.
   void PassOverRest();
 
-  // Something that may hold the subfolder moved on to (`name`) opened
-  // already, as the plan opens it (the listing's read-ahead): its
-  // descriptor, with identity set, or none.
-  using OpenedElsewhere = std::function<UniqueFd(const std::string& name, FileIdentity& identity)>;
   // Enters the subfolder moved on to, which becomes the current folder.
   // Otherwise the current folder stays (errno says why, where the plan says
   // so), and on ParentGone so do the rest of its subfolders.
-  Entering Enter(const OpenedElsewhere& openedElsewhere = {});
+  Entering Enter();
 
  private:
   struct Level {

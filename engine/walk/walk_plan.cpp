@@ -62,11 +62,14 @@ WalkPlan::WalkPlan(std::string directory, std::string nameMask, bool subfolders,
       options_(std::move(options)) {}
 
 void WalkPlan::AppendSubfolders(const FolderEntries& entries, int folder,
-                                std::vector<std::string>& names) const {
+                                std::vector<std::string>& names,
+                                std::vector<std::uint64_t>* inodes) const {
   if (!EntersSubfolders()) return;
   FolderEntry entry;
   for (std::size_t position = 0; entries.Next(position, entry);) {
-    if (IsSubfolderToEnter(folder, entry)) names.emplace_back(entry.Name);
+    if (!IsSubfolderToEnter(folder, entry)) continue;
+    names.emplace_back(entry.Name);
+    if (inodes) inodes->push_back(entry.Inode);
   }
 }
 

@@ -76,9 +76,9 @@ class WalkPlan {
   // whose entries were read, in the order the file system yields them; none
   // when EntersSubfolders() is false. A link's target is never asked for:
   // only an entry whose type the file system leaves unknown costs a status
-  // call.
-  void AppendSubfolders(const FolderEntries& entries, int folder,
-                        std::vector<std::string>& names) const;
+  // call. inodes, when given, gets each one's inode as its entry names it.
+  void AppendSubfolders(const FolderEntries& entries, int folder, std::vector<std::string>& names,
+                        std::vector<std::uint64_t>* inodes = nullptr) const;
   // The start's path, which is opened as it stands, a link included: the
   // user named it (OpenNamedFolder).
   std::string StartPath() const;

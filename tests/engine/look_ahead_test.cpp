@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The helpers that search ahead of the worker: a search shows exactly what
-// it shows without them, however many there are, in whatever order they
-// finish, whether they are held or never answer, and whatever happens to a
-// file while the search runs; and nothing waits for one.
+// The helpers that do the walk's work ahead of the worker: a search shows
+// exactly what it shows without them, however many there are, in whatever
+// order they finish, whether they are held or never answer, and whatever
+// happens to a file while the search runs; they go no further ahead than
+// their bound, nowhere the search would not go, and nothing waits for one.
 #include <fcntl.h>
-#include <linux/magic.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,13 +25,18 @@
 #include <thread>
 #include <vector>
 
-#include "engine/look_ahead/file_facts.h"
-#include "engine/look_ahead/file_searcher.h"
+#include "engine/ahead/file_facts.h"
+#include "engine/ahead/file_searcher.h"
+#include "engine/ahead/look_ahead.h"
 #include "engine/text/text_search.h"
 #include "engine/unique_fd.h"
+#include "engine/walk/file_system_type.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
 #include "engine/walk/walk_plan.h"
 #include "tests/support/fifo_writer.h"
 #include "tests/support/hang_limit.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/temp_tree.h"
 
@@ -38,11 +45,24 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FifoWriter;
+using testing::OpenWatch;
 using testing::RecordedWorker;
 
 // Helpers run in the idle scheduling class: on a machine busy with other
 // tests they may wait long for a CPU, but never this long.
 constexpr std::chrono::milliseconds kHangLimit{kHang};
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto hang = std::chrono::steady_clock::now() + kHangLimit;
+  while (!done() && std::chrono::steady_clock::now() < hang) std::this_thread::sleep_for(2ms);
+  return done();
+}
+
+FileIdentity IdentityOfPath(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {status.st_dev, status.st_ino};
+}
 
 // The real searcher, which records the names it found facts for and can
 // hold the search of one name until let go.
@@ -50,17 +70,19 @@ class RecordingSearcher : public FileSearcher {
  public:
   explicit RecordingSearcher(std::size_t budget = kBudget) : FileSearcher(budget) {}
 
-  Result Search(const WalkPlan& plan, TextSearch& search, int folder, const char* name,
-                const std::function<bool()>& abandoned) override {
+  std::optional<FileFacts> Search(const WalkPlan& plan, TextSearch& search, int folder,
+                                  dev_t folderDevice, const char* name,
+                                  const std::function<bool()>& abandoned) override {
     {
       std::unique_lock lock(mutex_);
       searching_.insert(name);
       changed_.notify_all();
       changed_.wait(lock, [&] { return held_.count(name) == 0; });
     }
-    Result found = FileSearcher::Search(plan, search, folder, name, abandoned);
+    std::optional<FileFacts> found =
+        FileSearcher::Search(plan, search, folder, folderDevice, name, abandoned);
     std::lock_guard lock(mutex_);
-    if (found.Facts) answered_.insert(name);
+    if (found) answered_.insert(name);
     changed_.notify_all();
     return found;
   }
@@ -134,10 +156,6 @@ std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& crit
                                  const std::function<void()>& atFirstLine = {}) {
   RecordedWorker run;
   run.Worker.LookAheadHelpers = helpers;
-  // Without the read-ahead the look-ahead starts at once; with it, only
-  // once the read-ahead has found many files cached, which a small tree
-  // never has.
-  run.Worker.Warmer = nullptr;
   if (searcher) run.Worker.AheadSearcher = searcher;
   bool first = true;
   run.Port.OnLine = [&](const testing::RecordedLine&) {
@@ -183,11 +201,15 @@ class Tree {
   TempTree tree_;
 };
 
-TEST(MatchLookAhead, TheSameReportWithAnyNumberOfHelpers) {
+TEST(LookAhead, TheSameReportWithAnyNumberOfHelpers) {
   Tree tree;
   FifoWriter writer(tree.Files().Path("t/pipe.txt"), "data");
   const std::vector<std::string> expected = RunWith(0, tree.Search());
   ASSERT_TRUE(Says(expected, "Found 245 file(s)"));
+  SearchCriteria listing = tree.Search();
+  listing.SearchText.clear();
+  const std::vector<std::string> listed = RunWith(0, listing);
+  ASSERT_TRUE(Says(listed, "Found 245 file(s)"));
   for (const std::size_t helpers : {1, 2, 4, 16}) {
     SCOPED_TRACE(helpers);
     auto searcher = std::make_shared<RecordingSearcher>();
@@ -197,6 +219,7 @@ TEST(MatchLookAhead, TheSameReportWithAnyNumberOfHelpers) {
                       [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }),
               expected);
     EXPECT_FALSE(searcher->Answered().empty());
+    EXPECT_EQ(RunWith(helpers, listing), listed);
   }
   EXPECT_TRUE(writer.StillWaits());
 }
@@ -204,7 +227,7 @@ TEST(MatchLookAhead, TheSameReportWithAnyNumberOfHelpers) {
 // Helpers that finish out of order, one held until the worker has passed
 // its file, and one that never answers: the worker takes over each file a
 // helper holds, and the report stays the same.
-TEST(MatchLookAhead, HeldHelpersChangeNothing) {
+TEST(LookAhead, HeldHelpersChangeNothing) {
   Tree tree;
   const std::vector<std::string> expected = RunWith(0, tree.Search());
   struct Case {
@@ -233,7 +256,7 @@ TEST(MatchLookAhead, HeldHelpersChangeNothing) {
 }
 
 // A file whose frames pass the budget is searched by the worker itself.
-TEST(MatchLookAhead, AFileOverTheBudgetIsLeftToTheWorker) {
+TEST(LookAhead, AFileOverTheBudgetIsLeftToTheWorker) {
   TempTree tree;
   std::string many;
   for (int i = 0; i < 400; ++i) many += "needle " + std::to_string(i) + "\n";
@@ -251,7 +274,7 @@ TEST(MatchLookAhead, AFileOverTheBudgetIsLeftToTheWorker) {
 // A file changed while the search runs, after a helper read it: the report
 // shows the file as it was at one moment of the run, whole, and lists it
 // once.
-TEST(MatchLookAhead, AFileChangedDuringTheRunIsShownInOneOfItsStates) {
+TEST(LookAhead, AFileChangedDuringTheRunIsShownInOneOfItsStates) {
   struct Case {
     const char* name;
     std::function<void(TempTree&, const std::string&)> change;
@@ -316,64 +339,45 @@ TEST(FileSearcher, FindsWhatTheWorkersSearchReports) {
   const std::function<bool()> goOn = [] { return false; };
   FifoWriter writer(tree.Path("t/pipe.txt"), "data");
 
-  FileSearcher searcher;
+  FileSearcher fileSearcher;
+  const auto find = [&](const char* name, const std::function<bool()>& abandoned) {
+    return fileSearcher.Search(plan, search, folder.Get(), self.st_dev, name, abandoned);
+  };
   for (const char* name : {"hit.txt", "link.txt"}) {
-    const auto facts = searcher.Search(plan, search, folder.Get(), name, goOn).Facts;
+    const auto facts = find(name, goOn);
     ASSERT_TRUE(facts) << name;
     EXPECT_TRUE(facts->Opened);
     EXPECT_EQ(facts->Size, 9u);
     EXPECT_EQ(facts->Text, "xneedle") << name;
   }
-  const auto miss = searcher.Search(plan, search, folder.Get(), "miss.txt", goOn).Facts;
+  const auto miss = find("miss.txt", goOn);
   ASSERT_TRUE(miss);
   EXPECT_TRUE(miss->Records.empty());
   for (const char* name : {"pipe.txt", "dangling.txt"}) {
-    const auto facts = searcher.Search(plan, search, folder.Get(), name, goOn).Facts;
+    const auto facts = find(name, goOn);
     ASSERT_TRUE(facts) << name;
     EXPECT_FALSE(facts->Opened) << name;
     EXPECT_EQ(facts->OpenError, 0) << name;
   }
-  const auto gone = searcher.Search(plan, search, folder.Get(), "gone.txt", goOn).Facts;
+  const auto gone = find("gone.txt", goOn);
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->OpenError, ENOENT);
-  const auto self2 = searcher.Search(plan, search, folder.Get(), "self.txt", goOn).Facts;
+  const auto self2 = find("self.txt", goOn);
   ASSERT_TRUE(self2);
   EXPECT_EQ(self2->Identity, selfIdentity);
   EXPECT_TRUE(self2->Records.empty());
   EXPECT_TRUE(writer.StillWaits());
 
   // A search abandoned (the worker took the file over) finds nothing.
-  EXPECT_FALSE(searcher.Search(plan, search, folder.Get(), "hit.txt", [] { return true; }).Facts);
-}
-
-// A file that is not in the page cache is left to the worker: a helper
-// never makes the disk wait.
-TEST(FileSearcher, LeavesAFileNotInTheCacheToTheWorker) {
-  TempTree tree;
-  std::string big(4 << 20, 'x');
-  for (std::size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
-  const std::string path = tree.AddFile("t/big.txt", big);
-  {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY));
-    ASSERT_EQ(::fdatasync(fd.Get()), 0);
-    ASSERT_EQ(::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED), 0);
-  }
-  const WalkPlan plan(tree.Path("t/"), "*.txt", false, true);
-  UniqueFd folder(::open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY));
-  TextSearch search("needle");
-  const FileSearcher::Result found =
-      FileSearcher().Search(plan, search, folder.Get(), "big.txt", [] { return false; });
-  // A file system that keeps its files in memory has no disk to wait for.
-  struct statfs where {};
-  ASSERT_EQ(::statfs(path.c_str(), &where), 0);
-  const bool inMemory = where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC;
-  EXPECT_EQ(found.Facts.has_value(), inMemory);
-  EXPECT_EQ(found.WouldWait, !inMemory);
+  EXPECT_FALSE(find("hit.txt", [] { return true; }));
+  // So does a file on another file system than its folder's (one mounted
+  // over the entry), whose reads may not end as the folder's do.
+  EXPECT_FALSE(fileSearcher.Search(plan, search, folder.Get(), self.st_dev + 1, "hit.txt", goOn));
 }
 
 // Nothing waits for a helper held in a call (a hung file system): the
 // worker's run ends, and the helper lets go once the call returns.
-TEST(MatchLookAhead, NothingWaitsForAHelperHeldInACall) {
+TEST(LookAhead, NothingWaitsForAHelperHeldInACall) {
   TempTree tree;
   tree.AddFile("t/a.txt", "needle\n");
   tree.AddFile("t/b.txt", "needle\n");
@@ -393,6 +397,147 @@ TEST(MatchLookAhead, NothingWaitsForAHelperHeldInACall) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_TRUE(alive.expired());
+}
+
+// A listing's helpers read the folders the worker comes to next, no more
+// than the bound ahead of it, and nothing else: no FIFO (whose writer would
+// be released), no folder through a link. The worker's stop or quit request
+// ends them, with nothing more opened.
+TEST(LookAhead, ReadsTheNextFoldersWithinTheBoundAndStops) {
+  TempTree tree;
+  for (int i = 0; i < 30; ++i) tree.AddFile("t/s" + std::to_string(100 + i) + "/a.txt", "x");
+  tree.AddFile("outside/b.txt", "x");
+  tree.AddSymlink("t/link", "../outside");
+  const WalkPlan plan(tree.Path("t") + "/", "*.txt", true, false);
+  const FileIdentity start = IdentityOfPath(tree.Path("t"));
+  for (const bool byQuit : {false, true}) {
+    SCOPED_TRACE(byQuit ? "quit" : "stop");
+    FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(byQuit) + ".txt"), "data");
+    OpenWatch watch(tree.Path("t"));
+    OpenWatch outside(tree.Path("outside"));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> quit{false};
+    auto ahead = std::make_unique<LookAhead>(plan, start, "", MatchOptions{}, SystemFileSearcher(),
+                                             stop, quit, LookAhead::Limits{.Folders = 4, .Helpers = 3});
+    const std::weak_ptr<const void> helpers = ahead->Helpers();
+    ahead->FolderVisited({}, start);
+    const auto opened = [&] { return watch.Opened().size(); };
+    ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
+    std::this_thread::sleep_for(50ms);  // time to go too far, were they to
+    EXPECT_EQ(opened(), 4u);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      ahead->FolderVisited(WalkPosition{i}, FileIdentity{});
+      ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
+    }
+    (byQuit ? quit : stop) = true;
+    ahead->FolderVisited(WalkPosition{10}, FileIdentity{});
+    std::this_thread::sleep_for(50ms);  // time to read on, were they to
+    EXPECT_EQ(opened(), 14u);
+    EXPECT_TRUE(outside.Opened().empty());
+    EXPECT_EQ(writer.Drain(), "data");
+    ahead.reset();
+    EXPECT_TRUE(WaitUntil([&] { return helpers.expired(); }));
+  }
+}
+
+// What a helper read in a folder goes to the worker only when the worker
+// entered that very folder, and once; anything else the worker reads
+// itself.
+TEST(LookAhead, HandsFactsOnlyToTheFolderTheWorkerEntered) {
+  TempTree tree;
+  for (const char* name : {"a", "b", "c"}) tree.AddFile(std::string("t/") + name + "/x.txt", "x");
+  const WalkPlan plan(tree.Path("t") + "/", "*.txt", true, false);
+  // Where each subfolder comes, as the walk lists them.
+  UniqueFd top(::open(tree.Path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FolderEntries topEntries;
+  ASSERT_EQ(topEntries.Read(SystemFolders(), top.Get()), 0);
+  std::vector<std::string> order;
+  plan.AppendSubfolders(topEntries, top.Get(), order);
+  ASSERT_EQ(order.size(), 3u);
+  const FileIdentity start = IdentityOfPath(tree.Path("t"));
+
+  // The worker comes to a folder once, and a read that ends later is not
+  // kept; so each try waits longer for the reads, for as long as a loaded
+  // machine may keep the helpers from running.
+  const auto hang = std::chrono::steady_clock::now() + kHangLimit;
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LT(std::chrono::steady_clock::now(), hang) << "no folder was handed over";
+    OpenWatch watch(tree.Path("t"));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> quit{false};
+    LookAhead ahead(plan, start, "", MatchOptions{}, SystemFileSearcher(), stop, quit,
+                    LookAhead::Limits{.Folders = 8, .Helpers = 2});
+    ahead.FolderVisited({}, start);
+    ASSERT_TRUE(WaitUntil([&] { return watch.Opened().size() >= 3; }));  // a, b and c
+    std::this_thread::sleep_for(attempt * 10ms);
+
+    EXPECT_FALSE(ahead.FolderVisited(WalkPosition{0}, IdentityOfPath(tree.Path("t/" + order[1]))))
+        << "another folder at that place";
+    const FileIdentity expected = IdentityOfPath(tree.Path("t/" + order[2]));
+    const std::shared_ptr<const FolderFacts> facts = ahead.FolderVisited(WalkPosition{2}, expected);
+    if (!facts) continue;
+    EXPECT_EQ(facts->Identity, expected);
+    ASSERT_EQ(facts->Visited.size(), 1u);
+    EXPECT_EQ(facts->Visited[0].Name, "x.txt");
+    EXPECT_EQ(facts->Visited[0].Size, 1);
+    EXPECT_TRUE(facts->Subfolders.empty());
+    EXPECT_FALSE(ahead.FolderVisited(WalkPosition{2}, expected)) << "once at most";
+    break;
+  }
+}
+
+// The look-ahead keeps to file systems whose reads end. One not yet entered
+// is told by the mount table, so that a hung file system is never asked; the
+// start, which the worker reads anyway, by its own folder.
+TEST(ReadAheadFileSystems, OnlyLocalDiskFileSystemsAreReadAhead) {
+  for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "overlay"}) {
+    EXPECT_TRUE(WalkPlan::ReadsAheadOn(local)) << local;
+  }
+  for (const char* other :
+       {"nfs", "nfs4", "cifs", "smb3", "fuse", "fuse.sshfs", "9p", "proc", "devtmpfs", ""}) {
+    EXPECT_FALSE(WalkPlan::ReadsAheadOn(other)) << other;
+  }
+  TempTree tree;
+  // The tests' own trees lie on a disk.
+  for (const auto& [path, local] : {std::pair{std::string("/proc"), false}, {tree.Root(), true}}) {
+    const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    ASSERT_EQ(::fstat(folder.Get(), &status), 0) << path;
+    EXPECT_EQ(WalkPlan::ReadsAheadOnFolder(folder.Get(), status.st_dev), local) << path;
+  }
+}
+
+// In a chroot whose root is no mount point the mount table lacks the root's
+// file system, as it lacks any that the process reaches only below its
+// root; the start's file system is told all the same. Here a tmpfs, in a
+// mount namespace of the child's own, is entered below its root, with no
+// /proc at all to read a table from.
+TEST(ReadAheadFileSystems, StartMissingFromTheMountTableIsReadAhead) {
+  TempTree tree;
+  tree.AddDir("m");
+  const std::string mountPoint = tree.Path("m");
+  constexpr int kCannot = 77, kTableHoldsIt = 3, kRefused = 1;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, nullptr) != 0 ||
+        ::mkdir((mountPoint + "/below").c_str(), 0700) != 0 ||
+        ::chroot((mountPoint + "/below").c_str()) != 0 || ::chdir("/") != 0) {
+      ::_exit(kCannot);
+    }
+    const int start = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status {};
+    if (start < 0 || ::fstat(start, &status) != 0) ::_exit(kCannot);
+    if (MountedFileSystemTypeOf(status.st_dev)) ::_exit(kTableHoldsIt);
+    ::_exit(WalkPlan::ReadsAheadOnFolder(start, status.st_dev) ? 0 : kRefused);
+  }
+  int wait = 0;
+  ASSERT_EQ(::waitpid(child, &wait, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait));
+  if (WEXITSTATUS(wait) == kCannot) GTEST_SKIP() << "no mount namespace or chroot to be had here";
+  EXPECT_EQ(WEXITSTATUS(wait), 0) << "1: refused; 3: the mount table held the device";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/look_ahead/file_facts.h"
+#include "engine/ahead/file_facts.h"
 #include "engine/unique_fd.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/text_search_model.h"

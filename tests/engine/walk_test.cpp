@@ -20,8 +20,7 @@
 #include <sys/stat.h>
 
 #include "engine/file_identity.h"
-#include "engine/look_ahead/match_look_ahead.h"
-#include "engine/read_ahead/read_ahead_limits.h"
+#include "engine/ahead/look_ahead.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/folder_stack.h"
 #include "engine/walk/walk_plan.h"
@@ -104,12 +103,10 @@ TEST(Walk, TreesDeeperThanAnyPathAreWalkedWholeWithFewDescriptors) {
     EXPECT_EQ(run.Port.Texts().back(), "Found " + std::to_string(files.size()) + " file(s)");
     EXPECT_EQ(run.Port.StatusTexts.size(), 40u * 3u + 1u);  // every folder announced once, then ""
     // The walk's folders, and the one it last left on its way back up; and
-    // those of the read-ahead and of the look-ahead, which read the same tree.
-    // Its helpers hold theirs in tables of their own.
-    const int readAhead =
-        static_cast<int>(ReadAheadLimits{}.MaxDescriptors() +
-                         (text.empty() ? 0 : MatchLookAhead::Limits{}.MaxDescriptors()));
-    EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + readAhead);
+    // those of the look-ahead, which reads the same tree (its helpers hold
+    // theirs in tables of their own).
+    const int lookAhead = static_cast<int>(LookAhead::Limits{}.MaxDescriptors());
+    EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + lookAhead);
     EXPECT_TRUE(run.Port.Errors.empty());
   }
 }

@@ -378,7 +378,6 @@ TEST(Worker, SecondEscStopsInsideTheFile) {
     RecordedWorker run;
     // Only the worker reads the file.
     run.Worker.LookAheadHelpers = 0;
-    run.Worker.Warmer = nullptr;
     std::int64_t readAtStop = -1;
     std::int64_t readAtSummary = -1;
     int frameEnds = 0;

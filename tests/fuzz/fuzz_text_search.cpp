@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/look_ahead/file_facts.h"
+#include "engine/ahead/file_facts.h"
 #include "engine/text/text_search.h"
 #include "tests/support/text_search_model.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/look_ahead/file_facts.h"
+#include "engine/ahead/file_facts.h"
 
 namespace quarrix {
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The stop that both read-ahead machines (file_read_ahead.h,
-// folder_read_ahead.h) share with their worker: the worker's stop and quit
-// requests, and the machine's own end, which is for good. A machine's shared
-// state derives from it and guards its own fields with mutex_ too.
+// The stop that the look-ahead (look_ahead.h) shares with its worker: the
+// worker's stop and quit requests, and the machine's own end, which is for
+// good. The machine's shared state derives from it and guards its own fields
+// with mutex_ too.
 #include <atomic>
 #include <mutex>
 
 namespace quarrix {
 
-class ReadAheadStop {
+class AheadStop {
  public:
-  ReadAheadStop(const ReadAheadStop&) = delete;
-  ReadAheadStop& operator=(const ReadAheadStop&) = delete;
+  AheadStop(const AheadStop&) = delete;
+  AheadStop& operator=(const AheadStop&) = delete;
 
   // False for good once the worker asks for a stop, or has ended the
   // machine.
@@ -26,9 +26,9 @@ class ReadAheadStop {
   }
 
  protected:
-  ReadAheadStop(const std::atomic<bool>& stop, const std::atomic<bool>& quit)
+  AheadStop(const std::atomic<bool>& stop, const std::atomic<bool>& quit)
       : stop_(&stop), quit_(&quit) {}
-  ~ReadAheadStop() = default;
+  ~AheadStop() = default;
 
   // Drops the work the machine has queued and wakes every thread that
   // waits; mutex_ is held.

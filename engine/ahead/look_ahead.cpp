@@ -1,0 +1,650 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/ahead/look_ahead.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <climits>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/ahead/ahead_stop.h"
+#include "engine/hand_over/futex.h"
+#include "engine/text/text_search.h"
+#include "engine/unique_fd.h"
+#include "engine/walk/attributes.h"
+#include "engine/walk/enumeration.h"
+#include "engine/walk/folder_entries.h"
+#include "engine/walk/folder_source.h"
+
+// How a file passes from hand to hand. A helper that reads a folder makes a
+// job of each file the search opens there, waiting; a helper that claims one
+// makes it searching, and done once its facts are in. The worker, at the
+// file, takes a waiting one for itself, takes the facts of a done one, and
+// waits for a searching one only while its helper reads on, then takes it
+// over. Jobs are never used again, so a thread late to one cannot mistake
+// another for it; the folder that holds them lives while anybody holds it.
+
+namespace quarrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The worker takes over a file whose helper has read nothing for this long:
+// held up, or left without a CPU by the programs that come first.
+constexpr auto kPatience = 5ms;
+// Helpers with nothing to do look again every so often, whether or not
+// anybody wakes them.
+constexpr auto kLookAgainAfter = 50ms;
+// Entries a helper enumerates between two looks at a stop.
+constexpr int kEntriesBetweenStopChecks = 64;
+
+enum Phase : std::uint32_t { kWaiting, kSearching, kDone, kWorkers, kTakenOver };
+
+// On a cache line of its own: helpers move one job's progress while the
+// worker reads its neighbour's phase.
+constexpr std::size_t kCacheLine = 64;
+
+struct alignas(kCacheLine) FileJob {
+  std::atomic<std::uint32_t> phase{kWaiting};
+  // Moved on by the helper at every block it reads: the worker waits while
+  // it moves.
+  std::atomic<std::uint32_t> progress{0};
+  std::string name;
+  // The helper's while it searches; the worker's once done.
+  std::optional<FileFacts> facts;
+};
+
+bool IsPrefix(const WalkPosition& prefix, const WalkPosition& of) {
+  return prefix.size() <= of.size() && std::equal(prefix.begin(), prefix.end(), of.begin());
+}
+
+// Whether the folder at `position`, and all below it, lie behind a worker at
+// `workerAt`: before it in walk order, and not on its way down.
+bool IsBehind(const WalkPosition& position, const WalkPosition& workerAt) {
+  return position < workerAt && !IsPrefix(position, workerAt);
+}
+
+// Whether `fd` is open on the folder `identity`.
+bool IsOpenOn(int fd, const FileIdentity& identity) {
+  FileIdentity found;
+  return IdentityOf(fd, found) && found == identity;
+}
+
+}  // namespace
+
+struct LookAhead::Folder {
+  WalkPosition Position;
+  std::string Below;        // its path below the start, "" for the start
+  FileIdentity Parent;      // as the helper that found it read it
+  std::uint64_t Inode = 0;  // as the parent's entry names it
+  // Written by the helper that reads it before it is handed on; read only
+  // after that.
+  std::shared_ptr<FolderFacts> Facts;
+  std::unique_ptr<FileJob[]> Files;
+  std::size_t FileCount = 0;
+  // The next file no helper has claimed.
+  std::atomic<std::size_t> NextFile{0};
+  std::size_t Searchers = 0;  // guarded by the shared mutex: helpers at its files
+};
+
+// What the worker and the helpers share. Every thread holds it, so that it
+// outlives a worker that is gone.
+class LookAhead::Shared final : public AheadStop {
+ public:
+  Shared(const WalkPlan& plan, const FileIdentity& startIdentity, std::string searchText,
+         const MatchOptions& matching, std::shared_ptr<FileSearcher> searcher,
+         const std::atomic<bool>& stop, const std::atomic<bool>& quit, Limits limits)
+      : AheadStop(stop, quit),
+        plan(plan),
+        startIdentity(startIdentity),
+        searchText(std::move(searchText)),
+        matching(matching),
+        searcher(std::move(searcher)),
+        limits(limits) {
+    auto start = std::make_shared<Folder>();
+    toRead_.emplace(start->Position, std::move(start));
+  }
+  ~Shared() = default;
+
+  // Fixed at the start; read by every thread.
+  const WalkPlan plan;
+  const FileIdentity startIdentity;
+  const std::string searchText;
+  const MatchOptions matching;
+  const std::shared_ptr<FileSearcher> searcher;
+  const Limits limits;
+
+  bool Going() const { return !over_.load(); }
+  bool RoomForFacts() const { return bytesHeld_.load() < limits.Bytes; }
+
+  // --- The helpers. ---
+
+  struct Work {
+    std::shared_ptr<Folder> folder;
+    bool read = false;   // the folder to read; else files of it to search
+    bool ahead = false;  // read before the worker comes to it
+  };
+
+  // Waits for the earliest work in walk order that may be done now; false
+  // when the helpers are to end.
+  bool TakeWork(Work& work) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!GoOnLocked()) return false;
+      const auto files = FolderToSearch();
+      const bool canSearch = files != withFiles_.end() && RoomForFacts();
+      const auto next = toRead_.begin();
+      const bool canRead =
+          next != toRead_.end() &&
+          (next->first <= workerAt_ || read_.size() + readingAhead_ < limits.Folders);
+      if (canSearch && (!canRead || files->first < next->first)) {
+        work = {files->second, false, false};
+        ++work.folder->Searchers;
+        return true;
+      }
+      if (canRead) {
+        work = {next->second, true, next->first > workerAt_};
+        toRead_.erase(next);
+        ++reading_;
+        readingAhead_ += work.ahead;
+        // One helper woken at a time, each waking the next while there is
+        // more to do: a herd woken for each folder would cost more than the
+        // reading.
+        if (!toRead_.empty() && waiting_ > 0) helperWakes_.notify_one();
+        return true;
+      }
+      if (toRead_.empty() && reading_ == 0 && withFiles_.empty()) {
+        helperWakes_.notify_all();  // nothing more will be found
+        return false;
+      }
+      ++waiting_;
+      helperWakes_.wait_for(lock, kLookAgainAfter);
+      --waiting_;
+    }
+  }
+
+  // A helper has read `folder` (read: its facts are in, and it was ahead of
+  // the worker when taken) and found `subfolders` to read.
+  void FolderRead(const std::shared_ptr<Folder>& folder, bool read, bool ahead,
+                  std::vector<std::shared_ptr<Folder>>& subfolders) {
+    std::lock_guard lock(mutex_);
+    --reading_;
+    readingAhead_ -= ahead;
+    if (StoppedLocked()) return;
+    // A folder the worker came to meanwhile it has read itself.
+    if (read && folder->Position > workerAt_) {
+      read_.emplace(folder->Position, folder);
+      if (folder->FileCount > 0) withFiles_.emplace(folder->Position, folder);
+    }
+    for (std::shared_ptr<Folder>& subfolder : subfolders) {
+      if (!IsBehind(subfolder->Position, workerAt_)) {
+        toRead_.emplace(subfolder->Position, std::move(subfolder));
+      }
+    }
+    if (waiting_ > 0) helperWakes_.notify_one();
+  }
+
+  // A helper is done with the files of `folder`: every one has been
+  // claimed, or there is no room for their facts.
+  void LeftFiles(Folder& folder, bool allClaimed) {
+    std::lock_guard lock(mutex_);
+    --folder.Searchers;
+    if (!allClaimed) return;
+    const auto found = withFiles_.find(folder.Position);
+    if (found != withFiles_.end() && found->second.get() == &folder) withFiles_.erase(found);
+  }
+
+  // The next file of `folder` no one has claimed, now the caller's; null
+  // when there is none.
+  static FileJob* Claim(Folder& folder) {
+    for (;;) {
+      const std::size_t next = folder.NextFile.fetch_add(1);
+      if (next >= folder.FileCount) return nullptr;
+      FileJob& job = folder.Files[next];
+      std::uint32_t waiting = kWaiting;
+      if (job.phase.compare_exchange_strong(waiting, kSearching)) return &job;
+    }
+  }
+
+  // Whether the worker has taken the job over.
+  static bool TakenOver(const FileJob& job) {
+    return job.phase.load(std::memory_order_relaxed) == kTakenOver;
+  }
+
+  void Finish(FileJob& job, std::optional<FileFacts> facts) {
+    const std::uint64_t bytes = facts ? facts->Bytes() : 0;
+    job.facts = std::move(facts);
+    bytesHeld_.fetch_add(bytes);
+    std::uint32_t searching = kSearching;
+    if (job.phase.compare_exchange_strong(searching, kDone)) {
+      if (workerWaitsFor_.load() == &job) FutexWake(job.phase);
+      return;
+    }
+    // Taken over: the worker has moved on without it.
+    bytesHeld_.fetch_sub(bytes);
+    job.facts.reset();
+  }
+
+  // --- The worker. ---
+
+  // Moves the worker to `position`, which it entered as `identity`: the
+  // folder there when a helper read that very folder ahead.
+  std::shared_ptr<Folder> MoveWorker(const WalkPosition& position, const FileIdentity& identity) {
+    std::shared_ptr<Folder> taken;
+    std::vector<std::shared_ptr<Folder>> passed;  // let go of after the lock
+    {
+      std::lock_guard lock(mutex_);
+      workerAt_ = position;
+      if (StoppedLocked()) return nullptr;
+      const auto read = read_.find(position);
+      if (read != read_.end()) {
+        if (read->second->Facts->Identity == identity) taken = read->second;
+        read_.erase(read);
+      }
+      ForgetPassedLocked(taken.get(), passed);
+      if (waiting_ > 0) helperWakes_.notify_one();  // room for one more folder ahead
+    }
+    for (const std::shared_ptr<Folder>& folder : passed) LetGo(*folder, 0);
+    return taken;
+  }
+
+  // The worker lets go of the files of `folder` from `from` up to `to`,
+  // which it has passed: a waiting one becomes its own (and so no helper's),
+  // a done one gives its facts up, a searching one is taken over.
+  void LetGo(Folder& folder, std::size_t from, std::size_t to = SIZE_MAX) {
+    for (std::size_t i = from; i < std::min(to, folder.FileCount); ++i) {
+      FileJob& job = folder.Files[i];
+      std::uint32_t phase = job.phase.load();
+      while (phase == kWaiting || phase == kSearching || phase == kDone) {
+        if (phase == kDone) {
+          bytesHeld_.fetch_sub(job.facts ? job.facts->Bytes() : 0);
+          job.facts.reset();
+          job.phase.store(kWorkers);
+          break;
+        }
+        if (job.phase.compare_exchange_weak(phase, phase == kWaiting ? kWorkers : kTakenOver)) {
+          break;
+        }
+      }
+    }
+  }
+
+  // The worker's take of the job at its file: the facts when done, else
+  // none, and the file is its own to search. folder: the file's folder, open.
+  std::optional<FileFacts> Take(Folder& at, FileJob& job, int folder) {
+    std::uint32_t phase = job.phase.load();
+    for (;;) {
+      switch (phase) {
+        case kWaiting:
+          if (!job.phase.compare_exchange_weak(phase, kWorkers)) continue;
+          return std::nullopt;
+        case kDone: {
+          bytesHeld_.fetch_sub(job.facts ? job.facts->Bytes() : 0);
+          std::optional<FileFacts> facts = std::move(job.facts);
+          job.facts.reset();
+          job.phase.store(kWorkers);
+          return facts;
+        }
+        case kSearching:
+          if (WaitWhileHelperGetsOn(at, job, folder, phase)) continue;
+          if (!job.phase.compare_exchange_strong(phase, kTakenOver)) continue;
+          return std::nullopt;
+        default: return std::nullopt;
+      }
+    }
+  }
+
+ private:
+  void DropWorkLocked() override {
+    over_.store(true);
+    toRead_.clear();
+    read_.clear();
+    withFiles_.clear();
+    helperWakes_.notify_all();
+  }
+
+  // The earliest folder with files no helper has claimed that is not
+  // searched by as many helpers as it has such files: helpers that all
+  // crowd into the first folder would each come back for more work after a
+  // file, and take turns at the lock.
+  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch() {
+    constexpr int kLookedAtMost = 16;
+    int looked = 0;
+    for (auto folder = withFiles_.begin(); folder != withFiles_.end() && looked < kLookedAtMost;
+         ++folder, ++looked) {
+      const Folder& f = *folder->second;
+      const std::size_t next = std::min(f.NextFile.load(), f.FileCount);
+      if (f.FileCount - next > f.Searchers) return folder;
+    }
+    return withFiles_.begin();
+  }
+
+  // Forgets the folders the worker has passed: read, or holding files to
+  // search, before its place (and the one at it unless it took it), and
+  // those still to read whose whole subtree lies behind it. The folders on
+  // its way down are still read, for their subfolders.
+  void ForgetPassedLocked(const Folder* taken, std::vector<std::shared_ptr<Folder>>& passed) {
+    while (!read_.empty() && read_.begin()->first < workerAt_) {
+      passed.push_back(std::move(read_.begin()->second));
+      read_.erase(read_.begin());
+    }
+    while (!withFiles_.empty() && withFiles_.begin()->first <= workerAt_ &&
+           withFiles_.begin()->second.get() != taken) {
+      passed.push_back(std::move(withFiles_.begin()->second));
+      withFiles_.erase(withFiles_.begin());
+    }
+    for (auto job = toRead_.begin(); job != toRead_.end() && job->first < workerAt_;) {
+      job = IsBehind(job->first, workerAt_) ? toRead_.erase(job) : std::next(job);
+    }
+  }
+
+  // Waits while the job is searched and its helper reads on; false when the
+  // helper has read nothing for a while. phase: the job's, as seen last.
+  bool WaitWhileHelperGetsOn(Folder& at, FileJob& job, int folder, std::uint32_t& phase) {
+    std::uint32_t progress = job.progress.load();
+    auto since = std::chrono::steady_clock::now();
+    workerWaitsFor_.store(&job);
+    while ((phase = job.phase.load()) == kSearching && Going()) {
+      if (!HelpOnce(at, folder)) FutexWait(job.phase, phase, 1ms);
+      const auto now = std::chrono::steady_clock::now();
+      if (const std::uint32_t seen = job.progress.load(); seen != progress) {
+        progress = seen;
+        since = now;
+      } else if (now - since >= kPatience) {
+        break;
+      }
+    }
+    workerWaitsFor_.store(nullptr);
+    return phase != kSearching;
+  }
+
+  // While the worker waits for a helper, it searches the next file of its
+  // folder no one has claimed, as a helper would: with few helpers, the one
+  // it waits for would otherwise keep one file ahead of it, and the two
+  // would take turns. Whether it found one.
+  bool HelpOnce(Folder& at, int folder);
+
+  // Guarded by mutex_: work found or room made ahead, the end.
+  std::condition_variable helperWakes_;
+  WalkPosition workerAt_;  // guarded by mutex_
+  // Guarded by mutex_, by walk position: the folders found and not yet
+  // read; read, ahead of the worker; and read, with files no helper has
+  // claimed.
+  std::map<WalkPosition, std::shared_ptr<Folder>> toRead_;
+  std::map<WalkPosition, std::shared_ptr<Folder>> read_;
+  std::map<WalkPosition, std::shared_ptr<Folder>> withFiles_;
+  std::size_t reading_ = 0;       // guarded by mutex_: folders being read
+  std::size_t readingAhead_ = 0;  // guarded by mutex_: of them, ahead of the worker
+  std::size_t waiting_ = 0;       // guarded by mutex_: helpers with nothing to do
+  alignas(kCacheLine) std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
+  std::atomic<const FileJob*> workerWaitsFor_{nullptr};
+  std::atomic<bool> over_{false};
+  // How the worker searches the files it helps with, made the first time.
+  std::optional<TextSearch> workersSearch_;
+  bool workerMayHelp_ = true;
+};
+
+namespace {
+
+// The look-ahead only uses CPU time nobody else wants: the worker, the
+// window's thread it hands its lines to, and whatever else runs on the
+// machine come first. The worker does what a helper leaves it.
+void YieldToEveryoneElse() {
+  sched_param none{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+}
+
+// A descriptor table of the calling thread's own, so that its opens and
+// closes wait for no other thread's in the kernel. ThreadSanitizer cannot
+// tell one table from another, and takes a descriptor opened in one and
+// closed in another for the same: under it, the helpers share the process's.
+void TakeATableOfOwnDescriptors() {
+#if !defined(__SANITIZE_THREAD__)
+  ::unshare(CLONE_FILES);
+#endif
+}
+
+// Searches the file `job` of the open folder `folder` (on `device`) with
+// `search`, and hands the job on.
+void SearchJob(LookAhead::Shared& s, FileSearcher& searcher, TextSearch& search, FileJob& job,
+               int folder, dev_t device) {
+  const std::function<bool()> abandoned = [&] {
+    job.progress.fetch_add(1, std::memory_order_relaxed);
+    return !s.Going() || LookAhead::Shared::TakenOver(job);
+  };
+  s.Finish(job, searcher.Search(s.plan, search, folder, device, job.name.c_str(), abandoned));
+}
+
+// One helper thread: its way to the folders, and its search.
+class Helper {
+ public:
+  explicit Helper(LookAhead::Shared& shared) : s_(shared) {}
+
+  // False when the helper can do nothing: the start is no longer the folder
+  // the worker started from.
+  bool Begin() {
+    start_.Reset(OpenNamedFolder(SystemFolders(), s_.plan.StartPath()));
+    if (!start_.IsOpen() || !IsOpenOn(start_.Get(), s_.startIdentity)) return false;
+    if (s_.plan.OpensFiles()) {
+      try {
+        search_.emplace(s_.searchText, s_.matching);
+      } catch (...) {
+        return false;  // a pattern the worker could not use either
+      }
+    }
+    return true;
+  }
+
+  void Do(const LookAhead::Shared::Work& work) {
+    if (work.read) {
+      Read(work);
+    } else {
+      SearchFiles(work.folder);
+    }
+  }
+
+ private:
+  // Opens the folder as the one its parent's entry named, or not at all.
+  UniqueFd Reach(const LookAhead::Folder& folder, FileIdentity& identity) const {
+    if (folder.Below.empty()) {
+      UniqueFd fd(::fcntl(start_.Get(), F_DUPFD_CLOEXEC, 0));
+      identity = s_.startIdentity;
+      return fd;
+    }
+    if (folder.Below.size() >= PATH_MAX) return {};
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    UniqueFd fd(static_cast<int>(
+        ::syscall(SYS_openat2, start_.Get(), folder.Below.c_str(), &how, sizeof how)));
+    if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return {};
+    // On its parent's file system it must be what the parent's entry named;
+    // a file system mounted on it must be one the walk enters.
+    const bool expected = identity.Device == folder.Parent.Device
+                              ? identity.Inode == folder.Inode
+                              : s_.plan.MayEnter(folder.Parent, fd.Get(), identity);
+    return expected ? std::move(fd) : UniqueFd();
+  }
+
+  void Read(const LookAhead::Shared::Work& work) {
+    LookAhead::Folder& folder = *work.folder;
+    std::vector<std::shared_ptr<LookAhead::Folder>> subfolders;
+    FileIdentity identity;
+    UniqueFd fd = s_.Going() ? Reach(folder, identity) : UniqueFd();
+    const bool read = fd.IsOpen() && ReadOpen(folder, work.ahead, fd.Get(), identity, subfolders);
+    if (read) {
+      // The files found here are searched next, likely by this helper.
+      filesFolder_ = std::move(fd);
+      filesFolderOf_ = work.folder;
+    }
+    s_.FolderRead(work.folder, read && work.ahead, work.ahead, subfolders);
+  }
+
+  // Reads the open folder: false on a stop.
+  bool ReadOpen(LookAhead::Folder& folder, bool ahead, int fd, const FileIdentity& identity,
+                std::vector<std::shared_ptr<LookAhead::Folder>>& subfolders) {
+    entries_.Read(SystemFolders(), fd);
+    auto facts = std::make_shared<FolderFacts>();
+    facts->Identity = identity;
+    std::vector<std::string> files;
+    // A folder the worker has reached is read for its subfolders only.
+    if (ahead) {
+      const EntryDetail detail =
+          s_.plan.OpensFiles() ? s_.plan.TextSearchDetail() : EntryDetail::Full;
+      TSearchRec entry;
+      int sinceCheck = 0;
+      if (EnumFirst(entries_, fd, s_.plan.NameMask(), faAnyFile, entry, detail)) {
+        do {
+          if (++sinceCheck == kEntriesBetweenStopChecks) {
+            sinceCheck = 0;
+            if (!s_.Going()) return false;
+          }
+          if (!s_.plan.IsVisited(entry)) continue;
+          facts->Visited.push_back(VisitedEntry::From(entry));
+          if (s_.plan.Opens(fd, entry)) files.push_back(entry.Name);
+        } while (EnumNext(entry));
+      }
+    }
+    std::vector<std::uint64_t> inodes;
+    s_.plan.AppendSubfolders(entries_, fd, facts->Subfolders, &inodes);
+    for (std::size_t i = 0; i < facts->Subfolders.size(); ++i) {
+      const std::string& name = facts->Subfolders[i];
+      // Below a file system that may hang the worker reads on by itself.
+      if (!WalkPlan::ReadsAheadInto(fd, identity, name.c_str())) continue;
+      auto subfolder = std::make_shared<LookAhead::Folder>();
+      subfolder->Position = folder.Position;
+      subfolder->Position.push_back(static_cast<std::uint32_t>(i));
+      subfolder->Below = folder.Below.empty() ? name : folder.Below + '/' + name;
+      subfolder->Parent = identity;
+      subfolder->Inode = inodes[i];
+      subfolders.push_back(std::move(subfolder));
+    }
+    folder.Files = std::make_unique<FileJob[]>(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) folder.Files[i].name = std::move(files[i]);
+    folder.FileCount = files.size();
+    folder.Facts = std::move(facts);
+    return true;
+  }
+
+  void SearchFiles(const std::shared_ptr<LookAhead::Folder>& of) {
+    LookAhead::Folder& folder = *of;
+    if (filesFolderOf_ != of) {
+      FileIdentity identity;
+      filesFolder_ = Reach(folder, identity);
+      filesFolderOf_ = of;
+      if (filesFolder_.IsOpen() && identity != folder.Facts->Identity) filesFolder_.Reset();
+    }
+    for (;;) {
+      if (!s_.RoomForFacts() || !s_.Going()) return s_.LeftFiles(folder, false);
+      FileJob* job = LookAhead::Shared::Claim(folder);
+      if (!job) return s_.LeftFiles(folder, true);
+      if (!filesFolder_.IsOpen()) {
+        s_.Finish(*job, std::nullopt);  // the worker's to search
+        continue;
+      }
+      SearchJob(s_, *s_.searcher, *search_, *job, filesFolder_.Get(), folder.Facts->Identity.Device);
+    }
+  }
+
+  LookAhead::Shared& s_;
+  UniqueFd start_;
+  std::optional<TextSearch> search_;
+  FolderEntries entries_;
+  // The folder whose files this helper searched or found last, open.
+  UniqueFd filesFolder_;
+  std::shared_ptr<const LookAhead::Folder> filesFolderOf_;
+};
+
+void RunHelper(const std::shared_ptr<LookAhead::Shared>& shared) {
+  LookAhead::Shared& s = *shared;
+  ::pthread_setname_np(::pthread_self(), "quarrix-helper");
+  YieldToEveryoneElse();
+  TakeATableOfOwnDescriptors();
+  Helper helper(s);
+  if (!helper.Begin()) return;
+  LookAhead::Shared::Work work;
+  while (s.TakeWork(work)) {
+    helper.Do(work);
+    work = {};
+  }
+}
+
+}  // namespace
+
+bool LookAhead::Shared::HelpOnce(Folder& at, int folder) {
+  if (!workerMayHelp_ || !RoomForFacts()) return false;
+  if (!workersSearch_) {
+    try {
+      workersSearch_.emplace(searchText, matching);
+    } catch (...) {
+      workerMayHelp_ = false;
+      return false;
+    }
+  }
+  FileJob* job = Claim(at);
+  if (!job) return false;
+  // Through the system's searcher, not the one the helpers were given: what
+  // tests put there to hold a helper in a call would hold the worker.
+  SearchJob(*this, *SystemFileSearcher(), *workersSearch_, *job, folder, at.Facts->Identity.Device);
+  return true;
+}
+
+LookAhead::LookAhead(const WalkPlan& plan, const FileIdentity& startIdentity,
+                     std::string searchText, const MatchOptions& matching,
+                     std::shared_ptr<FileSearcher> searcher, const std::atomic<bool>& stop,
+                     const std::atomic<bool>& quit, Limits limits)
+    : shared_(std::make_shared<Shared>(plan, startIdentity, std::move(searchText), matching,
+                                       std::move(searcher), stop, quit, limits)) {
+  // Detached: each thread keeps the shared state alive, and the worker never
+  // waits for one held in a system call. Should a thread not start, those
+  // started end at once.
+  try {
+    for (std::size_t i = 0; i < shared_->limits.Helpers; ++i) {
+      std::thread([shared = shared_] { RunHelper(shared); }).detach();
+    }
+  } catch (...) {
+    shared_->End();
+    throw;
+  }
+}
+
+LookAhead::~LookAhead() { Stop(); }
+
+std::shared_ptr<const FolderFacts> LookAhead::FolderVisited(const WalkPosition& position,
+                                                            const FileIdentity& identity) {
+  if (at_) shared_->LetGo(*at_, nextFile_);
+  at_ = shared_->MoveWorker(position, identity);
+  nextFile_ = 0;
+  return at_ ? at_->Facts : nullptr;
+}
+
+std::optional<FileFacts> LookAhead::FactsForFile(const std::string& name, int folder) {
+  if (!at_) return std::nullopt;
+  for (std::size_t i = nextFile_; i < at_->FileCount; ++i) {
+    if (at_->Files[i].name != name) continue;
+    // Files the worker's enumeration no longer has (changed since the
+    // helper read the folder) are let go.
+    shared_->LetGo(*at_, nextFile_, i);
+    nextFile_ = i + 1;
+    return shared_->Take(*at_, at_->Files[i], folder);
+  }
+  return std::nullopt;
+}
+
+void LookAhead::Stop() { shared_->End(); }
+
+}  // namespace quarrix
