@@ -171,6 +171,10 @@ class LookAhead::Shared final : public AheadStop {
         helperWakes_.notify_all();  // nothing more will be found
         return false;
       }
+      // Held back by the bounds, the helpers wait until the worker has come
+      // half the way: woken at every folder it comes to, they would cost it
+      // a wake-up each, and read one folder a time.
+      if (next != toRead_.end() || !withFiles_.empty()) waitForRoom_ = true;
       ++waiting_;
       helperWakes_.wait_for(lock, kLookAgainAfter);
       --waiting_;
@@ -256,7 +260,11 @@ class LookAhead::Shared final : public AheadStop {
         read_.erase(read);
       }
       ForgetPassedLocked(taken.get(), passed);
-      if (waiting_ > 0) helperWakes_.notify_one();  // room for one more folder ahead
+      if (waitForRoom_ && read_.size() + readingAhead_ <= limits.Folders / 2 &&
+          bytesHeld_.load() <= limits.Bytes / 2) {
+        waitForRoom_ = false;
+        helperWakes_.notify_all();
+      }
     }
     for (const std::shared_ptr<Folder>& folder : passed) LetGo(*folder, 0);
     return taken;
@@ -390,6 +398,7 @@ class LookAhead::Shared final : public AheadStop {
   std::size_t reading_ = 0;       // guarded by mutex_: folders being read
   std::size_t readingAhead_ = 0;  // guarded by mutex_: of them, ahead of the worker
   std::size_t waiting_ = 0;       // guarded by mutex_: helpers with nothing to do
+  bool waitForRoom_ = false;      // guarded by mutex_: some of them, for the worker to move on
   alignas(kCacheLine) std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
   std::atomic<const FileJob*> workerWaitsFor_{nullptr};
   std::atomic<bool> over_{false};
