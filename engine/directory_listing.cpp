@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The listing of one folder and the report of each accepted entry.
+#include "engine/directory_listing.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include "engine/date_time.h"
 #include "engine/exception.h"
 #include "engine/path_parts.h"
+#include "engine/search_run.h"
+#include "engine/text_report.h"
 #include "engine/thread_dir.h"
 #include "engine/walk/attributes.h"
 #include "engine/walk/enumeration.h"
@@ -34,105 +37,111 @@ class SizeRestorer {
 
 }  // namespace
 
-void ThreadDir::ListDirectory(std::string spec) {
+void DirectoryListing::ListDirectory(std::string spec) {
+  ThreadDir& w = worker_;
+  const WalkPlan& plan = run_.Plan();
   bool headerPending = true;
   // A text search learns a file's size from its open, so it needs a status
   // call only where the folder's entry does not tell the kind.
-  const EntryDetail detail = SearchText.empty() ? EntryDetail::Full : plan_->TextSearchDetail();
+  const EntryDetail detail = w.SearchText.empty() ? EntryDetail::Full : plan.TextSearchDetail();
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {
       if (headerPending) {
-        PaneAttributes->Color = clRed;
-        DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
+        w.PaneAttributes->Color = clRed;
+        w.DirHeader = directory.empty() ? "<Directory> Current" : "<Directory> " + directory;
         dirPath_ = std::make_shared<const std::string>(FolderPath(directory));
         // The folder's path stands at the front of its part of the header:
         // FolderPath only takes slashes off its end.
         const std::size_t slash = dirPath_->rfind(kPathSeparator);
         dirNameAt_ = directory.empty() ? LineOrigin::kNowhere
-                                       : DirHeader.size() - directory.size() +
+                                       : w.DirHeader.size() - directory.size() +
                                              (slash == std::string::npos ? 0 : slash + 1);
         headerPending = false;
       }
-      ReportFile(directory + SearchRec.Name, SearchText);
+      ReportFile(directory + w.SearchRec.Name, w.SearchText);
     };
 
-    if (folderFacts_) {
+    if (const FolderFacts* facts = run_.Facts()) {
       // A helper enumerated the folder as below, a moment before.
-      for (const VisitedEntry& entry : folderFacts_->Visited) {
-        if (StopsNow()) break;
-        entry.CopyTo(SearchRec);
+      for (const VisitedEntry& entry : facts->Visited) {
+        if (w.StopsNow()) break;
+        entry.CopyTo(w.SearchRec);
         report();
       }
-    } else if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec,
+    } else if (EnumFirst(run_.Entries(), run_.Folder(), NamePart(spec), faAnyFile, w.SearchRec,
                          detail)) {
-      if (plan_->IsVisited(SearchRec)) report();
-      while (EnumNext(SearchRec)) {
-        if (!plan_->IsVisited(SearchRec)) continue;
-        if (StopsNow()) break;
+      if (plan.IsVisited(w.SearchRec)) report();
+      while (EnumNext(w.SearchRec)) {
+        if (!plan.IsVisited(w.SearchRec)) continue;
+        if (w.StopsNow()) break;
         report();
       }
     }
   } catch (const Exception& failure) {
-    ShowFailure(failure.what());
+    w.ShowFailure(failure.what());
   }
-  EnumClose(SearchRec);
+  EnumClose(w.SearchRec);
 }
 
-void ThreadDir::ReportFile(std::string fullPath, std::string searchText) {
+void DirectoryListing::ReportFile(std::string fullPath, std::string searchText) {
   try {
     if (!fullPath.empty() && !searchText.empty()) {
-      ReportSearchedFile(fullPath);
+      run_.Report()->ReportSearchedFile(fullPath);
     } else {
       ReportListedFile(fullPath);
     }
   } catch (const Exception& failure) {
-    ShowFailure(failure.what());
+    worker_.ShowFailure(failure.what());
   }
 }
 
-void ThreadDir::ReportListedFile(const std::string& fullPath) {
+void DirectoryListing::ReportListedFile(const std::string& fullPath) {
+  ThreadDir& w = worker_;
   TDateTime modified = 0;
-  if (UseDateTime) {
+  if (w.UseDateTime) {
     try {
-      modified = FileTimeToDateTime(SearchRec.Time);
+      modified = FileTimeToDateTime(w.SearchRec.Time);
     } catch (const Exception& failure) {
       // The conversion knows only the fields; the user needs to know the file.
       throw Exception(fullPath + ": " + failure.what());
     }
-    if (modified < RangeStart || modified > RangeEnd) return;
+    if (modified < w.RangeStart || modified > w.RangeEnd) return;
   }
-  if (LastDirHeader != DirHeader) {
-    PaneAttributes->Color = clRed;
-    OutLine = DirHeader;
+  if (w.LastDirHeader != w.DirHeader) {
+    w.PaneAttributes->Color = clRed;
+    w.OutLine = w.DirHeader;
     LineOrigin header{dirPath_};
     header.NameAt = dirNameAt_;
-    WriteLine(LineKind::DirectoryHeader, header);
-    LastDirHeader = DirHeader;
+    w.WriteLine(LineKind::DirectoryHeader, header);
+    w.LastDirHeader = w.DirHeader;
   }
   LineOrigin origin{std::make_shared<const std::string>(fullPath)};
-  origin.Modified = SearchRec.Time;
-  WriteFileLine(std::move(origin), UseDateTime ? std::optional<TDateTime>(modified) : std::nullopt);
-  ++FileCount;
+  origin.Modified = w.SearchRec.Time;
+  WriteFileLine(std::move(origin),
+                w.UseDateTime ? std::optional<TDateTime>(modified) : std::nullopt);
+  ++w.FileCount;
 }
 
-void ThreadDir::WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime) {
-  PaneAttributes->Color = clBlack;
-  SizeRestorer restorer(*PaneAttributes);
-  PaneAttributes->Size = restorer.Size() + 2;
-  OutLine = "  File : ";
-  origin.NameAt = OutLine.size();
-  OutLine += SearchRec.Name;
-  OutLine += ' ';
-  OutLine += std::to_string(SearchRec.Size);
-  OutLine += " Bytes";
-  origin.Size = SearchRec.Size;
+void DirectoryListing::WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime) {
+  ThreadDir& w = worker_;
+  std::string& line = w.OutLine;
+  w.PaneAttributes->Color = clBlack;
+  SizeRestorer restorer(*w.PaneAttributes);
+  w.PaneAttributes->Size = restorer.Size() + 2;
+  line = "  File : ";
+  origin.NameAt = line.size();
+  line += w.SearchRec.Name;
+  line += ' ';
+  line += std::to_string(w.SearchRec.Size);
+  line += " Bytes";
+  origin.Size = w.SearchRec.Size;
   if (shownTime) {
-    OutLine += ", Date ";
-    origin.DateAt = OutLine.size();
-    OutLine += DateTimeText(*shownTime);
+    line += ", Date ";
+    origin.DateAt = line.size();
+    line += DateTimeText(*shownTime);
   }
-  WriteLine(LineKind::FileLine, origin);
+  w.WriteLine(LineKind::FileLine, origin);
 }
 
 }  // namespace quarrix

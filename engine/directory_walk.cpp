@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The worker's walk: the run's plan (walk_plan.h) followed in walk order
-// (walk.h), each folder listed as it is come to. A stop request is noticed
-// on entry to each folder only.
+// The run's walk: its plan (walk_plan.h) followed in walk order (walk.h),
+// each folder listed as it is come to, and the helpers ahead of it.
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -11,21 +10,23 @@
 #include "engine/exception.h"
 #include "engine/ahead/look_ahead.h"
 #include "engine/path_parts.h"
+#include "engine/search_run.h"
 #include "engine/thread_dir.h"
 
 namespace quarrix {
 
-void ThreadDir::ScanDirectory(std::string spec) {
+void SearchRun::ScanDirectory(std::string spec) {
+  ThreadDir& w = worker_;
   // A quit request counts here too, so that a window closed between its
   // wake and the run's start is not kept waiting for a whole walk.
-  if (StopRequested || QuitRequested) return;
+  if (w.StopRequested || w.QuitRequested) return;
   std::string directory = DirectoryPart(spec);
   // A NUL would cut the folder's path short and open some other folder.
   if (directory.find('\0') != std::string::npos) return;
-  plan_.emplace(std::move(directory), NamePart(spec), SearchSubDirs, !SearchText.empty(),
-                ExcludedFile, WalkOptions{HiddenFolders, SkipFolders, MinSize, MaxSize});
+  plan_.emplace(std::move(directory), NamePart(spec), w.SearchSubDirs, !w.SearchText.empty(),
+                w.ExcludedFile, WalkOptions{w.HiddenFolders, w.SkipFolders, w.MinSize, w.MaxSize});
 
-  Walk walk(*plan_, *Folders);
+  Walk walk(*plan_, *w.Folders);
   if (!walk.Start()) {
     const int error = errno;
     ReportOpenFailure(plan_->StartPath(), error);
@@ -35,16 +36,16 @@ void ThreadDir::ScanDirectory(std::string spec) {
   VisitFolder(walk);
   while (const std::string* name = walk.NextSubfolder()) {
     try {
-      StatusText = "Scanning directory " + walk.Directory() + *name;
-      ShowStatus();
+      w.StatusText = "Scanning directory " + walk.Directory() + *name;
+      w.ShowStatus();
     } catch (const Exception& failure) {
       // The folder whose visit failed goes no further; the folders above it
       // carry on as after a stop.
       walk.PassOverRest();
-      ShowFailure(failure.what());
+      w.ShowFailure(failure.what());
       continue;
     }
-    if (StopRequested || QuitRequested) continue;
+    if (w.StopRequested || w.QuitRequested) continue;
 
     const Entering entering = walk.Enter();
     const int error = errno;
@@ -63,15 +64,15 @@ void ThreadDir::ScanDirectory(std::string spec) {
   }
 }
 
-void ThreadDir::VisitFolder(Walk& walk) {
-  currentFolder_ = walk.Folder();
-  folderFacts_ = ahead_ ? ahead_->FolderVisited(walk.Position(), walk.Identity()) : nullptr;
-  if (!folderFacts_) folderEntries_.Read(*Folders, currentFolder_);
-  ListDirectory(walk.Directory() + plan_->NameMask());
-  if (folderFacts_) {
-    walk.TakeSubfolders(folderFacts_->Subfolders);
+void SearchRun::VisitFolder(Walk& walk) {
+  folder_ = walk.Folder();
+  facts_ = ahead_ ? ahead_->FolderVisited(walk.Position(), walk.Identity()) : nullptr;
+  if (!facts_) entries_.Read(*worker_.Folders, folder_);
+  listing_.ListDirectory(walk.Directory() + plan_->NameMask());
+  if (facts_) {
+    walk.TakeSubfolders(facts_->Subfolders);
   } else {
-    walk.FindSubfolders(folderEntries_);
+    walk.FindSubfolders(entries_);
   }
 }
 
@@ -90,43 +91,45 @@ std::uint64_t DescriptorsForHelpers() {
 
 }  // namespace
 
-void ThreadDir::StartLookAhead(int start, const FileIdentity& startIdentity) {
+void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   // A test's folders may not be the system's; no helper goes where it might
   // hang (WalkPlan::ReadsAheadOn); a worker without a thread of its own gets
   // none for its helpers either; and a listing of one folder leaves them
   // nothing to do.
-  if (alone_ || !AheadSearcher || LookAheadHelpers == 0 || Folders != &SystemFolders() ||
+  const ThreadDir& w = worker_;
+  if (w.RunsAlone() || !w.AheadSearcher || w.LookAheadHelpers == 0 ||
+      w.Folders != &SystemFolders() ||
       (!plan_->OpensFiles() && !plan_->EntersSubfolders()) ||
       !WalkPlan::ReadsAheadOnFolder(start, startIdentity.Device)) {
     return;
   }
   LookAhead::Limits limits;
-  limits.Helpers = LookAheadHelpers;
+  limits.Helpers = w.LookAheadHelpers;
   // No descriptors or no thread to spare: the search goes on without
   // helpers.
   if (DescriptorsForHelpers() < limits.MaxDescriptors()) return;
   try {
-    ahead_ = std::make_unique<LookAhead>(*plan_, startIdentity, SearchText, Matching,
-                                         AheadSearcher, StopRequested, QuitRequested, limits);
+    ahead_ = std::make_unique<LookAhead>(*plan_, startIdentity, w.SearchText, w.Matching,
+                                         w.AheadSearcher, w.StopRequested, w.QuitRequested, limits);
   } catch (const std::system_error&) {
   }
 }
 
-void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
+void SearchRun::ReportOpenFailure(const std::string& path, int errorNumber) {
   // A front end that cannot take the report fails the run as any other
   // failure of the walk does.
   try {
-    handOver_.Run([&] { OwnerWindow->ReportOpenFailure(path, errorNumber); });
+    worker_.handOver_.Run([&] { worker_.OwnerWindow->ReportOpenFailure(path, errorNumber); });
   } catch (const Exception& failure) {
-    ShowFailure(failure.what());
+    worker_.ShowFailure(failure.what());
   }
 }
 
-void ThreadDir::ReportReadFailure(const std::string& path, int errorNumber) {
+void SearchRun::ReportReadFailure(const std::string& path, int errorNumber) {
   try {
-    handOver_.Run([&] { OwnerWindow->ReportReadFailure(path, errorNumber); });
+    worker_.handOver_.Run([&] { worker_.OwnerWindow->ReportReadFailure(path, errorNumber); });
   } catch (const Exception& failure) {
-    ShowFailure(failure.what());
+    worker_.ShowFailure(failure.what());
   }
 }
 

@@ -1,8 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ReportFile's text mode: the plan's opening of a file (walk_plan.h), and
-// how what the text search finds in it becomes pane lines, written through the worker's
-// write path. The search says what a frame holds; the look of each line is
-// decided here.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +7,10 @@
 
 #include "engine/date_time.h"
 #include "engine/ahead/look_ahead.h"
+#include "engine/directory_listing.h"
+#include "engine/search_run.h"
 #include "engine/text/text_search.h"
+#include "engine/text_report.h"
 #include "engine/thread_dir.h"
 #include "engine/walk/walk_plan.h"
 
@@ -19,8 +18,8 @@ namespace quarrix {
 
 class ReportFileTextSink : public TextSearchSink {
  public:
-  ReportFileTextSink(ThreadDir& worker, const std::string& fullPath, time_t modified)
-      : worker_(worker), fullPath_(fullPath), modified_(modified) {}
+  ReportFileTextSink(TextReport& report, const std::string& fullPath, time_t modified)
+      : worker_(report.worker_), listing_(report.listing_), fullPath_(fullPath), modified_(modified) {}
 
   void FrameBegin(std::uint64_t matchLine) override {
     if (!origin_.Path) {
@@ -29,7 +28,7 @@ class ReportFileTextSink : public TextSearchSink {
       origin_.Path = std::make_shared<const std::string>(fullPath_);
       LineOrigin fileLine = origin_;
       fileLine.Modified = LocalTimeFields(modified_);
-      worker_.WriteFileLine(std::move(fileLine));
+      listing_.WriteFileLine(std::move(fileLine));
     }
     matchLine_ = matchLine;
     worker_.OutLine.assign("\t--- BEGIN Line ").append(std::to_string(matchLine));
@@ -62,60 +61,67 @@ class ReportFileTextSink : public TextSearchSink {
   }
 
   ThreadDir& worker_;
+  DirectoryListing& listing_;
   const std::string& fullPath_;
   time_t modified_;  // as the open found it: a link's target's
   LineOrigin origin_;
   std::uint64_t matchLine_ = 0;
 };
 
-void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
+TextReport::TextReport(ThreadDir& worker, SearchRun& run, DirectoryListing& listing,
+                       const std::string& searchText, const MatchOptions& matching)
+    : worker_(worker), run_(run), listing_(listing), search_(searchText, matching) {}
+
+void TextReport::ReportSearchedFile(const std::string& fullPath) {
+  TSearchRec& entry = worker_.SearchRec;
   // Every examined entry counts, whether or not it opens or matches.
-  ++FileCount;
-  if (!WalkPlan::IsOpenable(SearchRec)) {
-    if (SearchRec.TargetError != 0 && !WalkPlan::LeadsNowhere(SearchRec.TargetError)) {
-      ReportOpenFailure(fullPath, SearchRec.TargetError);
+  ++worker_.FileCount;
+  if (!WalkPlan::IsOpenable(entry)) {
+    if (entry.TargetError != 0 && !WalkPlan::LeadsNowhere(entry.TargetError)) {
+      run_.ReportOpenFailure(fullPath, entry.TargetError);
     }
     return;
   }
-  if (plan_->IsExcludedEntry(currentFolder_, SearchRec)) return ReportPassedOver(fullPath);
-  if (ahead_) {
-    if (const std::optional<FileFacts> facts = ahead_->FactsForFile(SearchRec.Name, currentFolder_)) {
+  const int folder = run_.Folder();
+  if (run_.Plan().IsExcludedEntry(folder, entry)) return ReportPassedOver(fullPath);
+  if (LookAhead* ahead = run_.Ahead()) {
+    if (const std::optional<FileFacts> facts = ahead->FactsForFile(entry.Name, folder)) {
       return ReportFacts(fullPath, *facts);
     }
   }
   FileByteSource file;
-  const bool opened = file.Open(currentFolder_, SearchRec.Name);
+  const bool opened = file.Open(folder, entry.Name);
   if (!ReportOpen(fullPath, opened, file.OpenError(), file.Identity(), file.Size())) return;
   ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
-  if (textSearch_->SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
-    ReportReadFailure(fullPath, textSearch_->ReadError());
+  if (search_.SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
+    run_.ReportReadFailure(fullPath, search_.ReadError());
   }
 }
 
-void ThreadDir::ReportFacts(const std::string& fullPath, const FileFacts& facts) {
+void TextReport::ReportFacts(const std::string& fullPath, const FileFacts& facts) {
   if (!ReportOpen(fullPath, facts.Opened, facts.OpenError, facts.Identity, facts.Size)) return;
   ReportFileTextSink sink(*this, fullPath, facts.Modified);
   if (Replay(facts, sink) == TextSearchOutcome::ReadFailed) {
-    ReportReadFailure(fullPath, facts.ReadError);
+    run_.ReportReadFailure(fullPath, facts.ReadError);
   }
 }
 
-bool ThreadDir::ReportOpen(const std::string& fullPath, bool opened, int openError,
-                           const FileIdentity& identity, std::uint64_t size) {
+bool TextReport::ReportOpen(const std::string& fullPath, bool opened, int openError,
+                            const FileIdentity& identity, std::uint64_t size) {
   if (!opened) {
-    if (openError != 0) ReportOpenFailure(fullPath, openError);
+    if (openError != 0) run_.ReportOpenFailure(fullPath, openError);
     return false;
   }
-  if (plan_->IsExcludedFile(identity)) {
+  if (run_.Plan().IsExcludedFile(identity)) {
     ReportPassedOver(fullPath);
     return false;
   }
-  SearchRec.Size = static_cast<std::int64_t>(size);
+  worker_.SearchRec.Size = static_cast<std::int64_t>(size);
   return true;
 }
 
-void ThreadDir::ReportPassedOver(const std::string& fullPath) {
-  handOver_.Run([&] { OwnerWindow->ReportPassedOver(fullPath); });
+void TextReport::ReportPassedOver(const std::string& fullPath) {
+  worker_.handOver_.Run([&] { worker_.OwnerWindow->ReportPassedOver(fullPath); });
 }
 
 }  // namespace quarrix

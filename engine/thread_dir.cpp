@@ -4,8 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/exception.h"
-#include "engine/ahead/look_ahead.h"
+#include "engine/search_run.h"
 
 namespace quarrix {
 
@@ -129,64 +128,7 @@ void ThreadDir::Execute() {
   terminated_ = true;
 }
 
-void ThreadDir::RunOneSearch() {
-  BeginSearch();
-  ScanDirectory(FileSpec);
-  ahead_.reset();
-  folderFacts_.reset();
-  WriteSummaryLines();
-  EndSearch();
-}
-
-void ThreadDir::BeginSearch() {
-  handOver_.Run([this] { OwnerWindow->SetBusyCursor(true); });
-  LastDirHeader.clear();
-  lastFailureShown_.clear();
-  FileCount = 0;
-  StopRequested = false;
-  StopNowRequested = false;
-  Busy = true;
-  handOver_.Run([this] {
-    OwnerWindow->SetAnimationActive(true);
-    // The window has just emptied the pane, which leaves it with its
-    // default attributes.
-    currentAttributes_ = OwnerWindow->DefaultAttributes();
-  });
-  PaneAttributes = &currentAttributes_;
-  textSearch_.reset();
-  if (!SearchText.empty()) {
-    try {
-      textSearch_ = std::make_unique<TextSearch>(SearchText, Matching);
-    } catch (const Exception& failure) {
-      // A front end refuses a pattern that does not compile before it
-      // starts; one that did not is told here, and nothing is searched.
-      ShowFailure(failure.what());
-    }
-  }
-}
-
-void ThreadDir::EndSearch() {
-  handOver_.Run([this] {
-    OwnerWindow->SetBusyCursor(false);
-    OwnerWindow->SetAnimationActive(false);
-  });
-  Busy = false;
-  handOver_.Run([this] { OwnerWindow->ShowStatusText(""); });
-}
-
-void ThreadDir::WriteSummaryLines() {
-  try {
-    if (StopRequested) {
-      OutLine = "Process halted by user";
-      WriteLine(LineKind::Summary);
-    }
-    OutLine = "Found " + std::to_string(FileCount) + " file(s)";
-    WriteLine(LineKind::Summary);
-  } catch (const Exception&) {
-    // The pane keeps room for these two lines; a pane that still refuses
-    // them has nowhere to show why either. The run must end all the same.
-  }
-}
+void ThreadDir::RunOneSearch() { SearchRun(*this).Run(); }
 
 void ThreadDir::WriteLine(LineKind kind, const LineOrigin& origin) {
   std::lock_guard lock(OutputLock);

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// ThreadDir: the search worker of one search window.
+// ThreadDir: the search worker of one search window: the criteria and flags
+// the window writes, the thread and the handshake with the window, and the
+// write path into the window's pane and status bar. Each run is a SearchRun
+// (search_run.h), which walks the tree, lists each folder
+// (directory_listing.h) and reports each file's text search
+// (text_report.h), writing through this worker.
 //
 // Threads. The worker's thread runs the thread body and everything below
 // ScanDirectory. The window's thread creates the worker, writes the criteria,
@@ -32,27 +37,19 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ahead/file_searcher.h"
 #include "engine/date_time.h"
 #include "engine/file_identity.h"
 #include "engine/hand_over/hand_over.h"
 #include "engine/hand_over/park_gate.h"
-#include "engine/ahead/file_facts.h"
-#include "engine/ahead/file_searcher.h"
-#include "engine/ahead/folder_facts.h"
 #include "engine/search_criteria.h"
-#include "engine/text/text_search.h"
 #include "engine/text_attributes.h"
 #include "engine/usable_cpus.h"
-#include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/search_rec.h"
-#include "engine/walk/walk.h"
-#include "engine/walk/walk_plan.h"
 #include "engine/window_port.h"
 
 namespace quarrix {
-
-class LookAhead;
 
 class ThreadDir {
  public:
@@ -152,7 +149,11 @@ class ThreadDir {
   void ServeUntilIdle();
 
  private:
+  // A run's parts use the worker's fields and its write path.
+  friend class DirectoryListing;
   friend class ReportFileTextSink;
+  friend class SearchRun;
+  friend class TextReport;
 
   // --- Worker only. ---
 
@@ -163,20 +164,10 @@ class ThreadDir {
   std::recursive_mutex OutputLock;
   // Header text written last in this run.
   std::string LastDirHeader;
-  // Header text of the folder being listed, and the folder's path, which
-  // every line about the folder shares.
+  // Header text of the folder being listed.
   std::string DirHeader;
-  std::shared_ptr<const std::string> dirPath_;
-  // Where the header shows the last part of dirPath_ (LineOrigin::NameAt).
-  std::size_t dirNameAt_ = LineOrigin::kNowhere;
   // The listing's entry.
   TSearchRec SearchRec;
-  // The run's rules of what is entered, visited and opened (walk_plan.h).
-  std::optional<WalkPlan> plan_;
-  // The folder being listed: its entries, read in one go before the listing
-  // begins, and its descriptor, which the walk holds (walk.h).
-  FolderEntries folderEntries_;
-  int currentFolder_ = -1;
   // Entries listed (listing) or examined (text search) in this run.
   std::int64_t FileCount = 0;
   // The next line for WriteLine / the next status text.
@@ -198,9 +189,6 @@ class ThreadDir {
   void ThreadMain();
   void Execute();       // the thread body: the run loop
   void RunOneSearch();  // one turn of it
-  void BeginSearch();
-  void EndSearch();
-  void WriteSummaryLines();
 
   // The write path: put the text into OutLine (and set the attributes) first.
   void WriteLine(LineKind kind, const LineOrigin& origin = {});
@@ -208,49 +196,10 @@ class ThreadDir {
   // Shows a caught failure and turns it into a stop request.
   void ShowFailure(const char* message);
 
-  // The walk (directory_walk.cpp), the listing and its report
-  // (directory_listing.cpp), and the text search's report (text_report.cpp).
-  void ScanDirectory(std::string spec);
-  // Reads the folder the walk is in, or takes what a helper read there,
-  // lists it, and has the walk take its subfolders from it.
-  void VisitFolder(Walk& walk);
-  // Tells the port (WindowPort::ReportOpenFailure); a port that fails to
-  // take it fails the run as any other failure of the walk does.
-  void ReportOpenFailure(const std::string& path, int errorNumber);
-  // Tells the port (WindowPort::ReportReadFailure), alike.
-  void ReportReadFailure(const std::string& path, int errorNumber);
-  // Starts the helpers when there are any to start, for a walk from the
-  // open folder `start`, of identity startIdentity; the run's end stops
-  // them.
-  void StartLookAhead(int start, const FileIdentity& startIdentity);
-  void ListDirectory(std::string spec);
-  void ReportFile(std::string fullPath, std::string searchText);
-  void ReportListedFile(const std::string& fullPath);
-  void ReportSearchedFile(const std::string& fullPath);
-  // Reports SearchRec's file from what a helper found in it, as the worker's
-  // own search of it would.
-  void ReportFacts(const std::string& fullPath, const FileFacts& facts);
-  // What the open of SearchRec's file found, by the worker or a helper: a
-  // failure or the excluded file is reported, and SearchRec takes the size
-  // of a file to search. Whether the file is to be searched.
-  bool ReportOpen(const std::string& fullPath, bool opened, int openError,
-                  const FileIdentity& identity, std::uint64_t size);
-  void ReportPassedOver(const std::string& fullPath);
-  // "  File : name size Bytes" for SearchRec, and ", Date " and the time
-  // when one is to be shown; black, two points larger than the current
-  // size, which is restored on every way out. The line's origin gets the
-  // facts the line shows.
-  void WriteFileLine(LineOrigin origin, std::optional<TDateTime> shownTime = std::nullopt);
-
   TextAttributes currentAttributes_;  // what PaneAttributes points at
   // The failure shown last in this run: when the pane is full, every entry
   // left in the folder fails the same way, and one message box is enough.
   std::string lastFailureShown_;
-  std::unique_ptr<TextSearch> textSearch_;  // built once per run with a search text
-  // The helpers during the walk, when it has any, and what they found in
-  // the folder being listed, when the worker took that.
-  std::unique_ptr<LookAhead> ahead_;
-  std::shared_ptr<const FolderFacts> folderFacts_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   bool alone_ = false;  // no thread could be started

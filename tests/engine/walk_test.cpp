@@ -105,7 +105,9 @@ TEST(Walk, TreesDeeperThanAnyPathAreWalkedWholeWithFewDescriptors) {
     // The walk's folders, and the one it last left on its way back up; and
     // those of the look-ahead, which reads the same tree (its helpers hold
     // theirs in tables of their own).
-    const int lookAhead = static_cast<int>(LookAhead::Limits{}.MaxDescriptors());
+    LookAhead::Limits limits;
+    limits.Helpers = run.Worker.LookAheadHelpers;
+    const int lookAhead = static_cast<int>(limits.MaxDescriptors());
     EXPECT_LE(most - before, static_cast<int>(FolderStack::kMaxOpen) + 1 + lookAhead);
     EXPECT_TRUE(run.Port.Errors.empty());
   }
