@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/cli/program_run.h"
@@ -39,10 +40,14 @@
 namespace quarrix::testing {
 namespace {
 
-// Every tree is searched with look-ahead scanners too, whatever the CPUs:
-// they open files ahead of the worker, and must keep to what it would open.
+// Every tree is searched with each of these numbers of threads, whatever the
+// CPUs: helpers read folders and open files ahead of the worker, and must
+// keep to what it would open.
+constexpr int kThreadCounts[] = {1, 2, 4, 16};
+int threads = 4;  // the case's, set as it starts
+
 ProgramOutcome RunFindWithScanners(ProgramSetup setup) {
-  setup.Args.insert(setup.Args.begin(), "-j4");
+  setup.Args.insert(setup.Args.begin(), "-j" + std::to_string(threads));
   return RunFind(setup);
 }
 
@@ -511,13 +516,19 @@ const HostileTree kHostileTrees[] = {
 
 void PrintTo(const HostileTree& tree, std::ostream* out) { *out << tree.Name; }
 
-class Hostile : public ::testing::TestWithParam<HostileTree> {};
+class Hostile : public ::testing::TestWithParam<std::tuple<HostileTree, int>> {};
 
-TEST_P(Hostile, Tree) { GetParam().Check(); }
+TEST_P(Hostile, Tree) {
+  threads = std::get<1>(GetParam());
+  std::get<0>(GetParam()).Check();
+}
 
-INSTANTIATE_TEST_SUITE_P(Trees, Hostile, ::testing::ValuesIn(kHostileTrees),
-                         [](const ::testing::TestParamInfo<HostileTree>& info) {
-                           return info.param.Name;
+INSTANTIATE_TEST_SUITE_P(Trees, Hostile,
+                         ::testing::Combine(::testing::ValuesIn(kHostileTrees),
+                                            ::testing::ValuesIn(kThreadCounts)),
+                         [](const ::testing::TestParamInfo<Hostile::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_j" +
+                                  std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace
