@@ -49,6 +49,9 @@ constexpr auto kPatience = 5ms;
 // Helpers with nothing to do look again every so often, whether or not
 // anybody wakes them.
 constexpr auto kLookAgainAfter = 50ms;
+// A helper joins another in a folder's files only while more than this many
+// are left to each of them, or when there is nothing else to do.
+constexpr std::size_t kFilesPerHelper = 16;
 // Entries a helper enumerates between two looks at a stop.
 constexpr int kEntriesBetweenStopChecks = 64;
 
@@ -145,13 +148,13 @@ class LookAhead::Shared final : public AheadStop {
     std::unique_lock lock(mutex_);
     for (;;) {
       if (!GoOnLocked()) return false;
-      const auto files = FolderToSearch();
-      const bool canSearch = files != withFiles_.end() && RoomForFacts();
+      const bool roomForFacts = RoomForFacts();
+      const auto files = roomForFacts ? FolderToSearch(kFilesPerHelper) : withFiles_.end();
       const auto next = toRead_.begin();
       const bool canRead =
           next != toRead_.end() &&
           (next->first <= workerAt_ || read_.size() + readingAhead_ < limits.Folders);
-      if (canSearch && (!canRead || files->first < next->first)) {
+      if (files != withFiles_.end() && (!canRead || files->first < next->first)) {
         work = {files->second, false, false};
         ++work.folder->Searchers;
         return true;
@@ -165,6 +168,13 @@ class LookAhead::Shared final : public AheadStop {
         // more to do: a herd woken for each folder would cost more than the
         // reading.
         if (!toRead_.empty() && waiting_ > 0) helperWakes_.notify_one();
+        return true;
+      }
+      // Nothing else to do: any folder with files left.
+      if (const auto any = roomForFacts ? FolderToSearch(0) : withFiles_.end();
+          any != withFiles_.end()) {
+        work = {any->second, false, false};
+        ++work.folder->Searchers;
         return true;
       }
       if (toRead_.empty() && reading_ == 0 && withFiles_.empty()) {
@@ -182,17 +192,23 @@ class LookAhead::Shared final : public AheadStop {
   }
 
   // A helper has read `folder` (read: its facts are in, and it was ahead of
-  // the worker when taken) and found `subfolders` to read.
-  void FolderRead(const std::shared_ptr<Folder>& folder, bool read, bool ahead,
+  // the worker when taken) and found `subfolders` to read. Whether it is to
+  // search the folder's files now.
+  bool FolderRead(const std::shared_ptr<Folder>& folder, bool read, bool ahead,
                   std::vector<std::shared_ptr<Folder>>& subfolders) {
     std::lock_guard lock(mutex_);
     --reading_;
     readingAhead_ -= ahead;
-    if (StoppedLocked()) return;
+    if (StoppedLocked()) return false;
+    bool searchNow = false;
     // A folder the worker came to meanwhile it has read itself.
     if (read && folder->Position > workerAt_) {
       read_.emplace(folder->Position, folder);
-      if (folder->FileCount > 0) withFiles_.emplace(folder->Position, folder);
+      if (folder->FileCount > 0) {
+        withFiles_.emplace(folder->Position, folder);
+        folder->Searchers = 1;
+        searchNow = true;
+      }
     }
     for (std::shared_ptr<Folder>& subfolder : subfolders) {
       if (!IsBehind(subfolder->Position, workerAt_)) {
@@ -200,6 +216,7 @@ class LookAhead::Shared final : public AheadStop {
       }
     }
     if (waiting_ > 0) helperWakes_.notify_one();
+    return searchNow;
   }
 
   // A helper is done with the files of `folder`: every one has been
@@ -325,20 +342,22 @@ class LookAhead::Shared final : public AheadStop {
     helperWakes_.notify_all();
   }
 
-  // The earliest folder with files no helper has claimed that is not
-  // searched by as many helpers as it has such files: helpers that all
-  // crowd into the first folder would each come back for more work after a
-  // file, and take turns at the lock.
-  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch() {
+  // The earliest folder with more files no helper has claimed than
+  // `perHelper` for each helper searching it. A folder's files are best
+  // searched by the helper that read it, which has it open: another one
+  // must reach it first, and helpers that all crowd into one folder would
+  // each come back for more work after a file, and take turns at the lock.
+  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch(
+      std::size_t perHelper) {
     constexpr int kLookedAtMost = 16;
     int looked = 0;
     for (auto folder = withFiles_.begin(); folder != withFiles_.end() && looked < kLookedAtMost;
          ++folder, ++looked) {
       const Folder& f = *folder->second;
       const std::size_t next = std::min(f.NextFile.load(), f.FileCount);
-      if (f.FileCount - next > f.Searchers) return folder;
+      if (f.FileCount - next > f.Searchers * perHelper) return folder;
     }
-    return withFiles_.begin();
+    return withFiles_.end();
   }
 
   // Forgets the folders the worker has passed: read, or holding files to
@@ -496,11 +515,13 @@ class Helper {
     UniqueFd fd = s_.Going() ? Reach(folder, identity) : UniqueFd();
     const bool read = fd.IsOpen() && ReadOpen(folder, work.ahead, fd.Get(), identity, subfolders);
     if (read) {
-      // The files found here are searched next, likely by this helper.
+      // The files found here are searched next, by this helper first.
       filesFolder_ = std::move(fd);
       filesFolderOf_ = work.folder;
     }
-    s_.FolderRead(work.folder, read && work.ahead, work.ahead, subfolders);
+    if (s_.FolderRead(work.folder, read && work.ahead, work.ahead, subfolders)) {
+      SearchFiles(work.folder);
+    }
   }
 
   // Reads the open folder: false on a stop.
