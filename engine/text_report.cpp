@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,8 @@ void TextReport::ReportSearchedFile(const std::string& fullPath) {
   const int folder = run_.Folder();
   if (run_.Plan().IsExcludedEntry(folder, entry)) return ReportPassedOver(fullPath);
   if (LookAhead* ahead = run_.Ahead()) {
-    if (const std::optional<FileFacts> facts = ahead->FactsForFile(entry.Name, folder)) {
+    const std::function<bool()> stopsNow = [this] { return worker_.StopsNow(); };
+    if (const std::optional<FileFacts> facts = ahead->FactsForFile(entry.Name, folder, stopsNow)) {
       return ReportFacts(fullPath, *facts);
     }
   }

@@ -310,7 +310,8 @@ class LookAhead::Shared final : public AheadStop {
 
   // The worker's take of the job at its file: the facts when done, else
   // none, and the file is its own to search. folder: the file's folder, open.
-  std::optional<FileFacts> Take(Folder& at, FileJob& job, int folder) {
+  std::optional<FileFacts> Take(Folder& at, FileJob& job, int folder,
+                                const std::function<bool()>& givesUp) {
     std::uint32_t phase = job.phase.load();
     for (;;) {
       switch (phase) {
@@ -325,7 +326,7 @@ class LookAhead::Shared final : public AheadStop {
           return facts;
         }
         case kSearching:
-          if (WaitWhileHelperGetsOn(at, job, folder, phase)) continue;
+          if (WaitWhileHelperGetsOn(at, job, folder, givesUp, phase)) continue;
           if (!job.phase.compare_exchange_strong(phase, kTakenOver)) continue;
           return std::nullopt;
         default: return std::nullopt;
@@ -381,11 +382,12 @@ class LookAhead::Shared final : public AheadStop {
 
   // Waits while the job is searched and its helper reads on; false when the
   // helper has read nothing for a while. phase: the job's, as seen last.
-  bool WaitWhileHelperGetsOn(Folder& at, FileJob& job, int folder, std::uint32_t& phase) {
+  bool WaitWhileHelperGetsOn(Folder& at, FileJob& job, int folder,
+                             const std::function<bool()>& givesUp, std::uint32_t& phase) {
     std::uint32_t progress = job.progress.load();
     auto since = std::chrono::steady_clock::now();
     workerWaitsFor_.store(&job);
-    while ((phase = job.phase.load()) == kSearching && Going()) {
+    while ((phase = job.phase.load()) == kSearching && Going() && !givesUp()) {
       if (!HelpOnce(at, folder)) FutexWait(job.phase, phase, 1ms);
       const auto now = std::chrono::steady_clock::now();
       if (const std::uint32_t seen = job.progress.load(); seen != progress) {
@@ -662,7 +664,8 @@ std::shared_ptr<const FolderFacts> LookAhead::FolderVisited(const WalkPosition& 
   return at_ ? at_->Facts : nullptr;
 }
 
-std::optional<FileFacts> LookAhead::FactsForFile(const std::string& name, int folder) {
+std::optional<FileFacts> LookAhead::FactsForFile(const std::string& name, int folder,
+                                                const std::function<bool()>& givesUp) {
   if (!at_) return std::nullopt;
   for (std::size_t i = nextFile_; i < at_->FileCount; ++i) {
     if (at_->Files[i].name != name) continue;
@@ -670,7 +673,7 @@ std::optional<FileFacts> LookAhead::FactsForFile(const std::string& name, int fo
     // helper read the folder) are let go.
     shared_->LetGo(*at_, nextFile_, i);
     nextFile_ = i + 1;
-    return shared_->Take(*at_, at_->Files[i], folder);
+    return shared_->Take(*at_, at_->Files[i], folder, givesUp);
   }
   return std::nullopt;
 }

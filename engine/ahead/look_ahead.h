@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,8 +90,12 @@ class LookAhead {
                                                    const FileIdentity& identity);
   // The facts about the file `name`, the next one the worker opens in the
   // folder it visited last, whose facts it took; `folder` is that folder,
-  // open. None when the worker is to search the file itself.
-  std::optional<FileFacts> FactsForFile(const std::string& name, int folder);
+  // open. None when the worker is to search the file itself. givesUp is
+  // asked while the worker waits for a helper: true takes the file over at
+  // once (a stop inside the file, which a search of the worker's own then
+  // honours).
+  std::optional<FileFacts> FactsForFile(const std::string& name, int folder,
+                                        const std::function<bool()>& givesUp);
 
   // Ends the helpers' work without waiting for them.
   void Stop();
