@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -489,18 +490,22 @@ class Helper {
 
  private:
   // Opens the folder as the one its parent's entry named, or not at all.
-  UniqueFd Reach(const LookAhead::Folder& folder, FileIdentity& identity) const {
+  UniqueFd Reach(const LookAhead::Folder& folder, FileIdentity& identity) {
     if (folder.Below.empty()) {
       UniqueFd fd(::fcntl(start_.Get(), F_DUPFD_CLOEXEC, 0));
       identity = s_.startIdentity;
       return fd;
     }
-    if (folder.Below.size() >= PATH_MAX) return {};
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    UniqueFd fd(static_cast<int>(
-        ::syscall(SYS_openat2, start_.Get(), folder.Below.c_str(), &how, sizeof how)));
+    const std::size_t slash = folder.Below.rfind('/');
+    const std::string_view parentBelow =
+        slash == std::string::npos ? std::string_view() : std::string_view(folder.Below).substr(0, slash);
+    const char* name = folder.Below.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    const int parent = ReachParent(parentBelow, folder.Parent);
+    // Asked here, by the helper about to enter it, rather than by the one
+    // that found it: on a cold disk that one would wait for each
+    // subfolder's inode in turn before handing any of them on.
+    if (parent < 0 || !WalkPlan::ReadsAheadInto(parent, folder.Parent, name)) return {};
+    UniqueFd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!fd.IsOpen() || !IdentityOf(fd.Get(), identity)) return {};
     // On its parent's file system it must be what the parent's entry named;
     // a file system mounted on it must be one the walk enters.
@@ -508,6 +513,27 @@ class Helper {
                               ? identity.Inode == folder.Inode
                               : s_.plan.MayEnter(folder.Parent, fd.Get(), identity);
     return expected ? std::move(fd) : UniqueFd();
+  }
+
+  // The parent `below` the start, of identity `identity`, reached through
+  // names alone and no link; kept, since the next folder is often its
+  // sibling. -1 when it cannot be reached as that folder.
+  int ReachParent(std::string_view below, const FileIdentity& identity) {
+    if (below.empty()) return identity == s_.startIdentity ? start_.Get() : -1;
+    if (parent_.IsOpen() && parentBelow_ == below && parentIdentity_ == identity) {
+      return parent_.Get();
+    }
+    parent_.Reset();
+    if (below.size() >= PATH_MAX) return -1;
+    parentBelow_.assign(below);
+    parentIdentity_ = identity;
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    parent_.Reset(static_cast<int>(
+        ::syscall(SYS_openat2, start_.Get(), parentBelow_.c_str(), &how, sizeof how)));
+    if (parent_.IsOpen() && !IsOpenOn(parent_.Get(), identity)) parent_.Reset();
+    return parent_.IsOpen() ? parent_.Get() : -1;
   }
 
   void Read(const LookAhead::Shared::Work& work) {
@@ -555,8 +581,6 @@ class Helper {
     s_.plan.AppendSubfolders(entries_, fd, facts->Subfolders, &inodes);
     for (std::size_t i = 0; i < facts->Subfolders.size(); ++i) {
       const std::string& name = facts->Subfolders[i];
-      // Below a file system that may hang the worker reads on by itself.
-      if (!WalkPlan::ReadsAheadInto(fd, identity, name.c_str())) continue;
       auto subfolder = std::make_shared<LookAhead::Folder>();
       subfolder->Position = folder.Position;
       subfolder->Position.push_back(static_cast<std::uint32_t>(i));
@@ -594,6 +618,10 @@ class Helper {
 
   LookAhead::Shared& s_;
   UniqueFd start_;
+  // The parent reached last (ReachParent).
+  UniqueFd parent_;
+  std::string parentBelow_;
+  FileIdentity parentIdentity_;
   std::optional<TextSearch> search_;
   FolderEntries entries_;
   // The folder whose files this helper searched or found last, open.
