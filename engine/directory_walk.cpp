@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run's walk: its plan (walk_plan.h) followed in walk order (walk.h),
 // each folder listed as it is come to, and the helpers ahead of it.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -104,7 +105,12 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
     return;
   }
   LookAhead::Limits limits;
-  limits.Helpers = w.LookAheadHelpers;
+  // A listing's helpers only read folders, which the worker goes through
+  // faster than a text search's files: past a few of them they contend for
+  // the kernel's locks and cost CPU time without saving any.
+  constexpr std::size_t kListingHelpers = 7;
+  limits.Helpers = plan_->OpensFiles() ? w.LookAheadHelpers
+                                       : std::min(w.LookAheadHelpers, kListingHelpers);
   // No descriptors or no thread to spare: the search goes on without
   // helpers.
   if (DescriptorsForHelpers() < limits.MaxDescriptors()) return;
