@@ -15,6 +15,7 @@
 
 #include "engine/exception.h"
 #include "engine/text/text_matcher.h"
+#include "ui/accessible_controls.h"
 #include "ui/text_bytes.h"
 
 namespace {
@@ -39,6 +40,8 @@ int PlaceInLine(QWidget* widget, int left, int top, int width = 0) {
 }  // namespace
 
 SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObject(window) {
+  static const bool namedForAssistiveTools = (NameDropDownListsForAssistiveTools(), true);
+  Q_UNUSED(namedForAssistiveTools);
   Toggle = new QToolButton(togglePanel);
   Toggle->setText(tr("&More options"));
   Toggle->setCheckable(true);
@@ -67,7 +70,7 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
   SizeFrom = new QLineEdit(Row);
   SizeToLabel = new QLabel(tr("to"), Row);
   SizeTo = new QLineEdit(Row);
-  SizeUnit = new QComboBox(Row);
+  SizeUnit = new NamedDropDownList(Row);
   SizeUnit->addItems({tr("bytes"), tr("KB"), tr("MB"), tr("GB")});
   SkipFoldersLabel = new QLabel(tr("Skip folders"), Row);
   SkipFolders = new QLineEdit(Row);
@@ -81,6 +84,10 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
     label->setBuddy(box);
     box->setAccessibleName(label->text());
   }
+  // The labels read as one phrase on screen ("Size from _ to _ KB"); heard
+  // one box at a time, each box needs a name of its own.
+  SizeFrom->setAccessibleName(tr("Smallest size"));
+  SizeTo->setAccessibleName(tr("Largest size"));
   SizeUnit->setAccessibleName(tr("Size unit"));
   for (QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders}) {
     box->setAccessibleName(box->text());

@@ -129,6 +129,14 @@
         <source>%1 options on</source>
         <translation>%1 Optionen aktiv</translation>
     </message>
+    <message>
+        <source>Smallest size</source>
+        <translation>Mindestgröße</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>Höchstgröße</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>

@@ -277,6 +277,8 @@ class ResultLine(Scenario):
         # Opened from the keyboard, the menu has the focus on its first item
         # that can be chosen.
         self.assertEqual(item.name, "Select All")
+        # A screen reader finds it in the tree too, as a child of the program.
+        self.assertIsNotNone(self.q.find(self.q.app, "popup menu", "Result line"))
         self.q.screenshot("result-line-menu")
 
         self.q.set_clipboard("something else")
@@ -396,7 +398,8 @@ class Keyboard(Scenario):
                  ("check box", "Search SubDirectories"), ("check box", "Use date/time search"),
                  ("spin button", "Start Date"), ("spin button", "End Date"),
                  ("spin button", "Start Time"), ("spin button", "End Time"),
-                 ("text", "Result pane")]
+                 ("text", "Smallest size"), ("text", "Largest size"),
+                 ("combo box", "Size unit"), ("text", "Result pane")]
         for role, name in named:
             control = self.q.control(window, role, name)
             if role in ("text", "spin button") and name != "Result pane":
