@@ -241,6 +241,7 @@ class ResultLine(Scenario):
 
     MENU_ITEMS = [("menu item", "Copy", False), ("menu item", "Select All", True),
                   ("separator", "", False), ("menu item", "Open", True),
+                  ("menu item", "Open at Line", True),
                   ("menu item", "Open Containing Folder", True),
                   ("menu item", "Copy Full Path", True),
                   ("menu item", "Copy Path and Line", True)]
@@ -299,6 +300,83 @@ class ResultLine(Scenario):
         wait_for(lambda: self.q.find(self.q.app, "tool tip", expected), 20,
                  "the line's tooltip")
         self.q.screenshot("result-line-tooltip")
+
+
+class OpenAtLine(Scenario):
+    """A frame line opens its file at its line in the user's editor: the
+    desktop's default for plain text, or $VISUAL in a terminal. Programs on
+    PATH stand in for the desktop's query, the editor and the terminal, and
+    write down how they were called."""
+
+    RECORDER = '#!/bin/sh\n{ basename "$0"; printf "%s\\n" "$@"; echo; } >> "$QUARRIX_E2E_RECORD"\n'
+
+    def setUp(self):
+        self.programs = tempfile.mkdtemp(prefix="quarrix-e2e-programs-")
+        self.addCleanup(shutil.rmtree, self.programs, True)
+        self.record = os.path.join(self.programs, "record")
+        for name in ("gedit", "nano", "x-terminal-emulator"):
+            self.program(name, self.RECORDER)
+        self.default_for_text("")
+        data = os.path.join(self.programs, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        with open(os.path.join(data, "applications", "recorder.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                        "Exec=gedit %U\nTerminal=false\nMimeType=text/plain;\n")
+        self.extra_env = {"PATH": self.programs + os.pathsep + os.environ["PATH"],
+                          "XDG_DATA_HOME": data, "QUARRIX_E2E_RECORD": self.record,
+                          "VISUAL": "nano", "TERMINAL": ""}
+        super().setUp()
+
+    def program(self, name, text):
+        path = os.path.join(self.programs, name)
+        with open(path, "w") as script:
+            script.write(text)
+        os.chmod(path, 0o755)
+
+    def default_for_text(self, desktop_entry):
+        """What the desktop's query names as the editor for plain text."""
+        self.program("xdg-mime", "#!/bin/sh\n[ \"$*\" = 'query default text/plain' ] && "
+                     "echo %s\nexit 0\n" % desktop_entry)
+
+    def calls(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as record:
+            return [call.split("\n") for call in record.read().split("\n\n") if call]
+
+    def search_and_find_the_match(self):
+        window = self.q.new_window()
+        self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        return pane, self.q.text_of(pane).index("back up the laptop")
+
+    def test_double_click_opens_in_the_desktops_editor(self):
+        self.default_for_text("recorder.desktop")
+        pane, match = self.search_and_find_the_match()
+        x, top, _, height = pane.queryText().getCharacterExtents(match, pyatspi.DESKTOP_COORDS)
+        self.q.xdotool("mousemove", str(x + 20), str(top + height // 2), "click", "--repeat",
+                       "2", "1")
+        todo = os.path.join(self.tree, "notes", "todo.txt")
+        wait_for(lambda: self.calls() == [["gedit", "+2", todo]], 20,
+                 "gedit called at line 2 of todo.txt, once")
+
+    def test_enter_and_the_menu_open_in_visual_in_a_terminal(self):
+        pane, match = self.search_and_find_the_match()
+        todo = os.path.join(self.tree, "notes", "todo.txt")
+        in_terminal = ["x-terminal-emulator", "-e", "nano", "+2", todo]
+        self.q.focus(pane)
+        pane.queryText().setCaretOffset(match)
+        self.q.keys("Return")
+        wait_for(lambda: self.calls() == [in_terminal], 20, "Enter: nano in a terminal")
+
+        # Shift+F10 opens the line's menu, a child of the program on the bus.
+        self.q.keys("shift+F10")
+        menu = wait_for(lambda: self.q.find(self.q.app, "popup menu", "Result line"), 20,
+                        "Shift+F10 to open the line's menu")
+        self.assertIn("Open at Line", [item.name for item in menu])
+        self.q.screenshot("open-at-line-menu")
+        self.q.keys("n")  # Open at Li&ne
+        wait_for(lambda: self.calls() == [in_terminal] * 2, 20, "Open at Line")
 
 
 class Arrangement(Scenario):
