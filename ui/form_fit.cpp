@@ -160,10 +160,14 @@ void KeepSmallestSize(Tfrm_dax& form, const TopPanelFit& fit) {
   auto* child = qobject_cast<QMdiSubWindow*>(form.parentWidget());
   if (!child || child->widget() != &form) return;
   const QSize frame = child->size() - form.size();
-  // As much of the result pane as the form's smallest size leaves.
+  // As much of the result pane as the form's smallest size leaves; with the
+  // options row open, room for the row above the status bar.
   const int grownBy = fit.Height - kPanelHeight + fit.StatusBarHeight - kStatusBarHeight;
-  const QSize needed(fit.SmallestWidth + frame.width(),
-                     kSearchWindowSmallestSize.height() + grownBy);
+  const int row = form.MoreOptions->Height(form.width());
+  const int height =
+      std::max(kSearchWindowSmallestSize.height() + grownBy,
+               row > 0 ? fit.Height + row + fit.StatusBarHeight + frame.height() : 0);
+  const QSize needed(fit.SmallestWidth + frame.width(), height);
   const QSize smallest = needed.expandedTo(kSearchWindowSmallestSize);
   if (child->minimumSize() != smallest) child->setMinimumSize(smallest);
 }

@@ -164,8 +164,8 @@ void FormFitTest::EveryTextFits() {
     if (rowOpen) {
       faults << Faults(w.MoreOptions->Row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
                        w.MoreOptions->Row->contentsRect());
-      if (w.MoreOptions->Row->geometry().bottom() >= w.Panel2->y())
-        faults << "the row over the pane";
+      if (w.MoreOptions->Row->geometry().bottom() >= w.StatusBar1->y())
+        faults << "the row cut off by the status bar";
     }
     QVERIFY2(faults.isEmpty(),
              qPrintable(QString("at %1 wide: ").arg(child->width()) + faults.join("; ")));

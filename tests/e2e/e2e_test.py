@@ -379,6 +379,88 @@ class OpenAtLine(Scenario):
         wait_for(lambda: self.calls() == [in_terminal] * 2, 20, "Open at Line")
 
 
+class Layout(unittest.TestCase):
+    """The search window at its smallest width in English and German, in
+    its own font, in a half as large one and on a screen scaled twice: no
+    control runs into another or under the options panel, with the options
+    row closed and open. The screenshots are for looking at."""
+
+    CASES = [("1x", {}, 1), ("1x-german", {"LANGUAGE": "de"}, 1),
+             ("font-150", {"QT_FONT_DPI": "144", "QT_ENABLE_HIGHDPI_SCALING": "0"}, 1),
+             ("font-150-german", {"QT_FONT_DPI": "144", "QT_ENABLE_HIGHDPI_SCALING": "0",
+                                  "LANGUAGE": "de"}, 1),
+             ("2x", {"QT_SCALE_FACTOR": "2"}, 2),
+             ("2x-german", {"QT_SCALE_FACTOR": "2", "LANGUAGE": "de"}, 2)]
+
+    @staticmethod
+    def overlaps(a, b):
+        # Neighbours may share their edge pixels.
+        return (a[0] + 1 < b[0] + b[2] - 1 and b[0] + 1 < a[0] + a[2] - 1
+                and a[1] + 1 < b[1] + b[3] - 1 and b[1] + 1 < a[1] + a[3] - 1)
+
+    def faults(self, q, window, panel, right_limit=None):
+        """What runs into what among the panel's own controls, what the
+        window cuts off and what reaches past right_limit. The animation
+        lies behind the options by design."""
+        controls = [c for c in panel if c.getRoleName() not in ("frame", "filler")
+                    and c.getState().contains(pyatspi.STATE_SHOWING)]
+        boxes = [(c.name or c.getRoleName(), q.extents(c)) for c in controls]
+        wx, wy, wwidth, wheight = q.extents(window)
+        found = []
+        for i, (name, box) in enumerate(boxes):
+            if right_limit is not None and box[0] + box[2] > right_limit:
+                found.append("%s reaches under the options panel" % name)
+            if box[0] + box[2] > wx + wwidth or box[1] + box[3] > wy + wheight:
+                found.append("%s cut off by the window" % name)
+            found += ["%s over %s" % (name, other) for other, second in boxes[i + 1:]
+                      if self.overlaps(box, second)]
+        return found
+
+    def test_nothing_overlaps_at_the_smallest_width(self):
+        for name, env, scale in self.CASES:
+            with self.subTest(name):
+                q = QuarrixSession(DESKTOP, PROGRAM, SCREENSHOTS, env)
+                try:
+                    self.look_at(q, name, scale)
+                finally:
+                    q.close()
+
+    def look_at(self, q, name, scale):
+        q.keys("ctrl+n")
+        window = wait_for(lambda: next(f for f in q.find_all(q.frame, "frame") if f.name in (
+            "Search Window 1", "Suchfenster 1")), 20, "the search window")
+        # Drag its corner far up and left: it stops at its smallest size.
+        x, y, width, height = [v * scale for v in q.extents(window)]
+        q.xdotool("mousemove", str(x + width - 2), str(y + height - 2), "mousedown", "1")
+        q.xdotool("mousemove", str(x + 40), str(y + 40))
+        q.xdotool("mousemove", str(x + 41), str(y + 41), "mouseup", "1")
+        seen = []
+
+        def settled():
+            seen.append(q.extents(window))
+            return len(seen) > 3 and len(set(seen[-3:])) == 1
+        wait_for(settled, 20, "the window at its smallest size")
+        self.assertGreaterEqual(q.extents(window)[2], 551)
+
+        def panel_holding(role, names):
+            return next(f for f in q.find_all(window, "frame")
+                        if any(c.getRoleName() == role and c.name in names for c in f))
+        top = wait_for(lambda: panel_holding("push button", ("Dir..", "Pfad..")), 20,
+                       "the top panel")
+        options = next(f for f in top if f.getRoleName() == "frame")
+        faults = (self.faults(q, window, top, q.extents(options)[0])
+                  + self.faults(q, window, options))
+        q.screenshot("layout-%s-closed" % name)
+        toggle = next(c for c in options if c.name in ("More options", "Weitere Optionen"))
+        q.press(toggle)
+        row = wait_for(lambda: panel_holding("combo box", ("Size unit", "Größeneinheit")), 20,
+                       "the options row")
+        wait_for(lambda: row.getState().contains(pyatspi.STATE_SHOWING), 20, "the row open")
+        faults += self.faults(q, window, row)
+        q.screenshot("layout-%s-open" % name)
+        self.assertEqual(faults, [])
+
+
 class Arrangement(Scenario):
     def arrange(self, button, arranged):
         """Presses button and waits until the windows' boxes pass arranged."""
