@@ -157,9 +157,10 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
   }
 }
 
-// A menu opened from the keyboard takes the focus on its first item that can
-// be chosen (Copy cannot without a selection), so Enter acts at once and a
-// screen reader hears of the menu; from the mouse nothing is chosen yet.
+// A menu opened from the keyboard (the menu key or Shift+F10) takes the
+// focus on its first item that can be chosen (Copy cannot without a
+// selection), so Enter acts at once and a screen reader hears of the menu;
+// from the mouse nothing is chosen yet.
 void ResultActionsTest::MenuFromTheKeyboardOpensOnItsFirstItem() {
   quarrix::TempTree tree;
   tree.AddFile("a.txt", "needle\n");
