@@ -4,8 +4,10 @@
 #include "app/display_watch.h"
 #include "app/quarrix_application.h"
 #include "app/start_up.h"
+#include "ui/accessible_controls.h"
 
 int main(int argc, char** argv) {
+  ShowPopupMenusToAssistiveTools();
   std::unique_ptr<QuarrixApplication> application;
   {
     const DisplayWatch watch;

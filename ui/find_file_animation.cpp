@@ -107,8 +107,14 @@ void FindFileAnimation::timerEvent(QTimerEvent* event) {
   update();
 }
 
+void FindFileAnimation::SetTopReserved(int top) {
+  if (top == topReserved_) return;
+  topReserved_ = top;
+  update();
+}
+
 void FindFileAnimation::paintEvent(QPaintEvent*) {
-  const QRectF band(0, kTopReserved, width(), height() - kTopReserved);
+  const QRectF band(0, topReserved_, width(), height() - topReserved_);
   if (band.height() <= 8 || band.width() <= 8) return;
   const double scale =
       std::min({1.0, (band.width() - 8) / kPictureWidth, (band.height() - 8) / kPictureHeight});

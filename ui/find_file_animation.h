@@ -2,8 +2,8 @@
 #pragma once
 // Animate1: the search animation, a magnifier that sweeps over a page beside
 // an open folder. It loops over its frames while active and shows its first
-// frame while still. It paints only the band below the two check boxes that
-// lie over it, so their texts stay readable.
+// frame while still. It paints only the band below the controls that lie
+// over it, so their texts stay readable.
 #include <QBasicTimer>
 #include <QWidget>
 
@@ -14,6 +14,9 @@ class FindFileAnimation : public QWidget {
   static constexpr int kFrameCount = 23;
   // The check boxes take the top of the options panel; the picture stays below.
   static constexpr int kTopReserved = 34;
+  // Where the controls over it end, when they take more than kTopReserved.
+  void SetTopReserved(int top);
+  int TopReserved() const { return topReserved_; }
 
   explicit FindFileAnimation(QWidget* parent = nullptr);
 
@@ -28,4 +31,5 @@ class FindFileAnimation : public QWidget {
  private:
   QBasicTimer timer_;
   int frame_ = 0;
+  int topReserved_ = kTopReserved;
 };

@@ -206,6 +206,23 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The menu key reaches contextMenuEvent by itself; Shift+F10, the other
+  // key that opens a context menu on most desktops, does not.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menu);
+    event->accept();
+    return;
+  }
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (const std::optional<ResultLineTargets> targets = TargetsAtCaret()) {
+      OpenLine(*targets);
+      event->accept();
+      return;
+    }
+  }
   if (event->matches(QKeySequence::SelectAll)) CatchUp();
   const int caretBefore = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
@@ -303,6 +320,8 @@ std::unique_ptr<QMenu> ResultPane::CreateLineMenu(const QPoint& viewportPoint) {
   const ResultLineTargets line = targets.value_or(ResultLineTargets{});
   const auto toClipboard = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   add(tr("&Open"), "openAction", targets.has_value(), [this, line] { Open(line.FullPath); });
+  add(tr("Open at Li&ne"), "openAtLineAction", line.Line.has_value(),
+      [this, line] { OpenLine(line); });
   add(tr("Open Containing &Folder"), "openFolderAction", targets.has_value(),
       [this, line] { Open(line.ContainingFolder); });
   add(tr("Copy Full &Path"), "copyPathAction", targets.has_value(),
@@ -316,7 +335,7 @@ void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseDoubleClickEvent(event);
   if (event->button() != Qt::LeftButton) return;
   if (const std::optional<ResultLineTargets> targets = TargetsAt(event->position().toPoint())) {
-    Open(targets->FullPath);
+    OpenLine(*targets);
   }
 }
 
@@ -341,6 +360,11 @@ std::optional<ResultLineTargets> ResultPane::TargetsAt(const QPoint& viewportPoi
   const QRectF lineRect = blockBoundingGeometry(cursor.block()).translated(contentOffset());
   if (!lineRect.contains(viewportPoint)) return std::nullopt;
   const std::optional<LineOrigins::Origin> origin = origins_.At(cursor.blockNumber());
+  return origin ? TargetsOf(*origin) : std::nullopt;
+}
+
+std::optional<ResultLineTargets> ResultPane::TargetsAtCaret() const {
+  const std::optional<LineOrigins::Origin> origin = origins_.At(textCursor().blockNumber());
   return origin ? TargetsOf(*origin) : std::nullopt;
 }
 
@@ -369,7 +393,11 @@ int ResultPane::OffsetAt(const QPoint& viewportPoint) const {
   return cursor.position();
 }
 
-void ResultPane::Open(const QString& path) { urlOpener_(QUrl::fromLocalFile(path)); }
+void ResultPane::Open(const QString& path) { OpenFile(openers_, path); }
+
+void ResultPane::OpenLine(const ResultLineTargets& targets) {
+  OpenFile(openers_, targets.FullPath, targets.Line);
+}
 
 void ResultPane::CatchUpFor(int budgetMs) {
   if (shownLines_ < lines_.Count()) {

@@ -85,9 +85,12 @@ class ResultPane : public QPlainTextEdit {
   int OffsetAt(const QPoint& viewportPoint) const;
 
   // What a double-click and Open hand to the desktop; tests look instead.
-  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  void SetUrlOpener(UrlOpener opener) { openers_.Url = std::move(opener); }
+  // How a file is opened, at a line or not; tests look instead.
+  FileOpeners& Openers() { return openers_; }
   // The context menu for the line at a point of the viewport: Copy and
-  // Select All, then what can be done with the file the line names.
+  // Select All, then what can be done with the file the line names. The
+  // menu key and Shift+F10 open it for the line holding the caret.
   std::unique_ptr<QMenu> CreateLineMenu(const QPoint& viewportPoint);
 
  protected:
@@ -121,8 +124,13 @@ class ResultPane : public QPlainTextEdit {
   quint64 generation_ = 0;
   // What the shown line at a point of the viewport names.
   std::optional<ResultLineTargets> TargetsAt(const QPoint& viewportPoint) const;
+  // What the line holding the caret names.
+  std::optional<ResultLineTargets> TargetsAtCaret() const;
+  // What a double-click or Enter on a line does: the file at its line, or
+  // the file or folder it names.
+  void OpenLine(const ResultLineTargets& targets);
   void Open(const QString& path);
-  UrlOpener urlOpener_ = OpenWithDesktop;
+  FileOpeners openers_;
   QBasicTimer catchUpTimer_;
   bool scrollToEndPending_ = false;
   // The user is at the end: the view was at its last line when the user

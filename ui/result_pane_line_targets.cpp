@@ -16,7 +16,8 @@ std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin) {
   targets.ContainingFolder = QFileInfo(targets.FullPath).absolutePath();
   targets.ToolTip = targets.FullPath;
   if (quarrix::IsFrameLine(origin.Kind)) {
-    const QString number = QString::number(origin.LineNumber);
+    targets.Line = origin.LineNumber;
+    const QString number = QString::number(*targets.Line);
     targets.PathAndLine = targets.FullPath + u':' + number;
     targets.ToolTip += u'\n' + QCoreApplication::translate("ResultPane", "Line %1").arg(number);
   }
@@ -24,3 +25,11 @@ std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin) {
 }
 
 void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void OpenFile(const FileOpeners& openers, const QString& path, std::optional<std::uint64_t> line) {
+  if (line) {
+    const std::optional<ProgramCall> call = OpenAtLineCall(openers.Editors(), path, *line);
+    if (call && openers.Start(*call)) return;
+  }
+  openers.Url(QUrl::fromLocalFile(path));
+}

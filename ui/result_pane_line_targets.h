@@ -5,9 +5,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
+#include "ui/editor_at_line.h"
 #include "ui/result_pane_line_origins.h"
 
 struct ResultLineTargets {
@@ -16,6 +18,9 @@ struct ResultLineTargets {
   QString FullPath;
   // The folder that holds FullPath.
   QString ContainingFolder;
+  // The line within the file that a frame line stands for; nothing for
+  // other lines. Whatever shows or opens the line takes it from here.
+  std::optional<std::uint64_t> Line;
   // "path:line", which editors and terminals understand; empty for a line
   // that has no line number.
   QString PathAndLine;
@@ -31,3 +36,15 @@ std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin);
 // Held in a std::function so that tests see the URL and nothing launches.
 using UrlOpener = std::function<void(const QUrl&)>;
 void OpenWithDesktop(const QUrl& url);
+
+// How a line's file is opened. Tests replace each part.
+struct FileOpeners {
+  UrlOpener Url = OpenWithDesktop;
+  std::function<EditorChoices()> Editors = EditorChoicesOfThisSystem;
+  ProgramStarter Start = StartDetached;
+};
+
+// Opens path at line in the user's editor when one takes a line; otherwise,
+// and without a line, hands path to the desktop.
+void OpenFile(const FileOpeners& openers, const QString& path,
+              std::optional<std::uint64_t> line = std::nullopt);

@@ -12,33 +12,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/exception.h"
 #include "engine/text/text_matcher.h"
+#include "ui/accessible_controls.h"
 #include "ui/text_bytes.h"
 
 namespace {
 
-constexpr int kRowHeight = 54;
 constexpr int kLineHeight = 21;
+constexpr int kLineGap = 4;
 constexpr int kMargin = 8;
 constexpr int kGap = 12;
+constexpr int kLabelGap = 4;
 constexpr int kSizeBoxWidth = 72;
+constexpr int kSmallestSkipWidth = 60;
 
 // Below the two option boxes of the options panel.
 constexpr int kToggleTop = 33;
 
-// Places widget at left on the line at top, as wide as it needs (or width),
-// and returns where the next one may start.
-int PlaceInLine(QWidget* widget, int left, int top, int width = 0) {
-  const int wanted = width > 0 ? width : widget->sizeHint().width();
-  widget->setGeometry(left, top, wanted, kLineHeight);
-  return left + wanted;
-}
-
 }  // namespace
 
 SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObject(window) {
+  static const bool namedForAssistiveTools = (NameDropDownListsForAssistiveTools(), true);
+  Q_UNUSED(namedForAssistiveTools);
   Toggle = new QToolButton(togglePanel);
   Toggle->setText(tr("&More options"));
   Toggle->setCheckable(true);
@@ -67,7 +65,7 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
   SizeFrom = new QLineEdit(Row);
   SizeToLabel = new QLabel(tr("to"), Row);
   SizeTo = new QLineEdit(Row);
-  SizeUnit = new QComboBox(Row);
+  SizeUnit = new NamedDropDownList(Row);
   SizeUnit->addItems({tr("bytes"), tr("KB"), tr("MB"), tr("GB")});
   SkipFoldersLabel = new QLabel(tr("Skip folders"), Row);
   SkipFolders = new QLineEdit(Row);
@@ -81,6 +79,10 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
     label->setBuddy(box);
     box->setAccessibleName(label->text());
   }
+  // The labels read as one phrase on screen ("Size from _ to _ KB"); heard
+  // one box at a time, each box needs a name of its own.
+  SizeFrom->setAccessibleName(tr("Smallest size"));
+  SizeTo->setAccessibleName(tr("Largest size"));
   SizeUnit->setAccessibleName(tr("Size unit"));
   for (QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders}) {
     box->setAccessibleName(box->text());
@@ -106,22 +108,60 @@ void SearchOptionsRow::SetOpen(bool open) {
   emit HeightChanged();
 }
 
-int SearchOptionsRow::Height() const { return IsOpen() ? kRowHeight : 0; }
+int SearchOptionsRow::Height(int width) const { return IsOpen() ? Flow(width, false) : 0; }
 
 void SearchOptionsRow::Place(int top, int width) {
-  Row->setGeometry(0, top, width, kRowHeight);
-  const int first = 4, second = first + kLineHeight + 4;
-  int x = kMargin;
-  for (QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders}) {
-    x = PlaceInLine(box, x, first) + kGap;
+  Row->setGeometry(0, top, width, Flow(width, false));
+  Flow(width, true);
+}
+
+int SearchOptionsRow::Flow(int width, bool place) const {
+  // Groups of controls that stay together on a line; a group that does not
+  // fit where the line has got to starts the next line. The size range
+  // starts a line of its own, and the folders to skip take what is left.
+  struct Item {
+    QWidget* Control;
+    int Width;  // 0: its text's width; -1: the rest of the line
+  };
+  const std::vector<std::vector<Item>> lines[] = {
+      {{{MatchCase, 0}}, {{Pattern, 0}}, {{WholeWords, 0}}, {{HiddenFolders, 0}}},
+      {{{SizeFromLabel, 0},
+        {SizeFrom, kSizeBoxWidth},
+        {SizeToLabel, 0},
+        {SizeTo, kSizeBoxWidth},
+        {SizeUnit, 0}},
+       {{SkipFoldersLabel, 0}, {SkipFolders, -1}}},
+  };
+  // Taller by as much as the text's line is than the 13 pixels of the
+  // window's own font.
+  constexpr int kTextLine = 13;
+  const int lineHeight = kLineHeight + std::max(0, Row->fontMetrics().height() - kTextLine);
+  const auto widthOf = [](const Item& item) {
+    return item.Width > 0   ? item.Width
+           : item.Width < 0 ? kSmallestSkipWidth
+                            : item.Control->sizeHint().width();
+  };
+  int top = kLineGap - lineHeight - kLineGap;
+  for (const auto& groups : lines) {
+    top += lineHeight + kLineGap;
+    int x = kMargin;
+    for (const std::vector<Item>& group : groups) {
+      int groupWidth = -kLabelGap;
+      for (const Item& item : group) groupWidth += widthOf(item) + kLabelGap;
+      if (x > kMargin && x + groupWidth > width - kMargin) {
+        top += lineHeight + kLineGap;
+        x = kMargin;
+      }
+      for (const Item& item : group) {
+        const int itemWidth =
+            item.Width < 0 ? std::max(kSmallestSkipWidth, width - kMargin - x) : widthOf(item);
+        if (place) item.Control->setGeometry(x, top, itemWidth, lineHeight);
+        x += itemWidth + kLabelGap;
+      }
+      x += kGap - kLabelGap;
+    }
   }
-  x = PlaceInLine(SizeFromLabel, kMargin, second) + 4;
-  x = PlaceInLine(SizeFrom, x, second, kSizeBoxWidth) + 4;
-  x = PlaceInLine(SizeToLabel, x, second) + 4;
-  x = PlaceInLine(SizeTo, x, second, kSizeBoxWidth) + 4;
-  x = PlaceInLine(SizeUnit, x, second) + kGap;
-  x = PlaceInLine(SkipFoldersLabel, x, second) + 4;
-  PlaceInLine(SkipFolders, x, second, std::max(60, width - kMargin - x));
+  return top + lineHeight + kLineGap;
 }
 
 void SearchOptionsRow::ApplyTo(quarrix::SearchCriteria& criteria) const {

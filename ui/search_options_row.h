@@ -28,8 +28,9 @@ class SearchOptionsRow : public QObject {
 
   bool IsOpen() const;
   void SetOpen(bool open);
-  // The row's height while open, 0 while closed (pixels at 96 dots per inch).
-  int Height() const;
+  // The row's height across width while open, 0 while closed (pixels at 96
+  // dots per inch): two lines, or more where its texts need more room.
+  int Height(int width) const;
   // Puts the row at top across the window's width.
   void Place(int top, int width);
   // Adds the options to criteria. Throws quarrix::Exception, with the
@@ -61,4 +62,7 @@ class SearchOptionsRow : public QObject {
 
  private:
   void UpdateNote();
+  // Lays the controls out across width, placing them when place is set;
+  // returns the height they take.
+  int Flow(int width, bool place) const;
 };

@@ -18,15 +18,14 @@
 
 #include "ui/date_time_pickers.h"
 #include "ui/find_file_animation.h"
+#include "ui/form_fit.h"
 #include "ui/result_pane.h"
 #include "ui/search_options_row.h"
 #include "ui/search_window.h"
 
 namespace {
 
-constexpr int kPanel1Height = 138;
 constexpr int kOptionsWidth = 154;
-constexpr int kStatusBarHeight = 19;
 constexpr int kPanel2BorderWidth = 2;
 constexpr int kFontPointSize = 8;
 // The client size of a search window at its initial outer size of 644 x 421.
@@ -188,14 +187,19 @@ void Tfrm_dax::PreviewKeysOfEveryControl() {
 void Tfrm_dax::AlignControls() {
   const int clientWidth = width();
   const int clientHeight = height();
-  Panel1->setGeometry(0, 0, clientWidth, kPanel1Height);
-  StatusBar1->setGeometry(0, clientHeight - kStatusBarHeight, clientWidth, kStatusBarHeight);
-  const int rowHeight = MoreOptions->Height();
-  MoreOptions->Place(kPanel1Height, clientWidth);
-  Panel2->setGeometry(0, kPanel1Height + rowHeight, clientWidth,
-                      std::max(0, clientHeight - kPanel1Height - rowHeight - kStatusBarHeight));
+  // The form's heights and widths, or more where the texts need it.
+  const TopPanelFit fit = MeasureTopPanel(*this);
+  const int panel1Height = fit.Height;
+  const int statusBarHeight = fit.StatusBarHeight;
+  Panel1->setGeometry(0, 0, clientWidth, panel1Height);
+  StatusBar1->setGeometry(0, clientHeight - statusBarHeight, clientWidth, statusBarHeight);
+  const int rowHeight = MoreOptions->Height(clientWidth);
+  MoreOptions->Place(panel1Height, clientWidth);
+  Panel2->setGeometry(0, panel1Height + rowHeight, clientWidth,
+                      std::max(0, clientHeight - panel1Height - rowHeight - statusBarHeight));
   const QRect insidePanel1 = Panel1->contentsRect();
-  PanelOptions->setGeometry(insidePanel1.right() + 1 - kOptionsWidth, insidePanel1.top(),
-                            kOptionsWidth, insidePanel1.height());
+  PanelOptions->setGeometry(insidePanel1.right() + 1 - fit.OptionsWidth, insidePanel1.top(),
+                            fit.OptionsWidth, insidePanel1.height());
   Animate1->setGeometry(PanelOptions->contentsRect());
+  PlaceTopPanel(*this, fit);
 }

@@ -50,6 +50,10 @@
         <source>The result pane of %1 is full</source>
         <translation>Die Ergebnisliste von %1 ist voll</translation>
     </message>
+    <message>
+        <source>Open at Li&amp;ne</source>
+        <translation>An der Zeile öff&amp;nen</translation>
+    </message>
 </context>
 <context>
     <name>SearchOptionsRow</name>
@@ -128,6 +132,14 @@
     <message>
         <source>%1 options on</source>
         <translation>%1 Optionen aktiv</translation>
+    </message>
+    <message>
+        <source>Smallest size</source>
+        <translation>Mindestgröße</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>Höchstgröße</translation>
     </message>
 </context>
 <context>

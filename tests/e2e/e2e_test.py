@@ -241,6 +241,7 @@ class ResultLine(Scenario):
 
     MENU_ITEMS = [("menu item", "Copy", False), ("menu item", "Select All", True),
                   ("separator", "", False), ("menu item", "Open", True),
+                  ("menu item", "Open at Line", True),
                   ("menu item", "Open Containing Folder", True),
                   ("menu item", "Copy Full Path", True),
                   ("menu item", "Copy Path and Line", True)]
@@ -277,6 +278,8 @@ class ResultLine(Scenario):
         # Opened from the keyboard, the menu has the focus on its first item
         # that can be chosen.
         self.assertEqual(item.name, "Select All")
+        # A screen reader finds it in the tree too, as a child of the program.
+        self.assertIsNotNone(self.q.find(self.q.app, "popup menu", "Result line"))
         self.q.screenshot("result-line-menu")
 
         self.q.set_clipboard("something else")
@@ -297,6 +300,165 @@ class ResultLine(Scenario):
         wait_for(lambda: self.q.find(self.q.app, "tool tip", expected), 20,
                  "the line's tooltip")
         self.q.screenshot("result-line-tooltip")
+
+
+class OpenAtLine(Scenario):
+    """A frame line opens its file at its line in the user's editor: the
+    desktop's default for plain text, or $VISUAL in a terminal. Programs on
+    PATH stand in for the desktop's query, the editor and the terminal, and
+    write down how they were called."""
+
+    RECORDER = '#!/bin/sh\n{ basename "$0"; printf "%s\\n" "$@"; echo; } >> "$QUARRIX_E2E_RECORD"\n'
+
+    def setUp(self):
+        self.programs = tempfile.mkdtemp(prefix="quarrix-e2e-programs-")
+        self.addCleanup(shutil.rmtree, self.programs, True)
+        self.record = os.path.join(self.programs, "record")
+        for name in ("gedit", "nano", "x-terminal-emulator"):
+            self.program(name, self.RECORDER)
+        self.default_for_text("")
+        data = os.path.join(self.programs, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        with open(os.path.join(data, "applications", "recorder.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                        "Exec=gedit %U\nTerminal=false\nMimeType=text/plain;\n")
+        self.extra_env = {"PATH": self.programs + os.pathsep + os.environ["PATH"],
+                          "XDG_DATA_HOME": data, "QUARRIX_E2E_RECORD": self.record,
+                          "VISUAL": "nano", "TERMINAL": ""}
+        super().setUp()
+
+    def program(self, name, text):
+        path = os.path.join(self.programs, name)
+        with open(path, "w") as script:
+            script.write(text)
+        os.chmod(path, 0o755)
+
+    def default_for_text(self, desktop_entry):
+        """What the desktop's query names as the editor for plain text."""
+        self.program("xdg-mime", "#!/bin/sh\n[ \"$*\" = 'query default text/plain' ] && "
+                     "echo %s\nexit 0\n" % desktop_entry)
+
+    def calls(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as record:
+            return [call.split("\n") for call in record.read().split("\n\n") if call]
+
+    def search_and_find_the_match(self):
+        window = self.q.new_window()
+        self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        return pane, self.q.text_of(pane).index("back up the laptop")
+
+    def test_double_click_opens_in_the_desktops_editor(self):
+        self.default_for_text("recorder.desktop")
+        pane, match = self.search_and_find_the_match()
+        x, top, _, height = pane.queryText().getCharacterExtents(match, pyatspi.DESKTOP_COORDS)
+        self.q.xdotool("mousemove", str(x + 20), str(top + height // 2), "click", "--repeat",
+                       "2", "1")
+        todo = os.path.join(self.tree, "notes", "todo.txt")
+        wait_for(lambda: self.calls() == [["gedit", "+2", todo]], 20,
+                 "gedit called at line 2 of todo.txt, once")
+
+    def test_enter_and_the_menu_open_in_visual_in_a_terminal(self):
+        pane, match = self.search_and_find_the_match()
+        todo = os.path.join(self.tree, "notes", "todo.txt")
+        in_terminal = ["x-terminal-emulator", "-e", "nano", "+2", todo]
+        self.q.focus(pane)
+        pane.queryText().setCaretOffset(match)
+        self.q.keys("Return")
+        wait_for(lambda: self.calls() == [in_terminal], 20, "Enter: nano in a terminal")
+
+        # Shift+F10 opens the line's menu, a child of the program on the bus.
+        self.q.keys("shift+F10")
+        menu = wait_for(lambda: self.q.find(self.q.app, "popup menu", "Result line"), 20,
+                        "Shift+F10 to open the line's menu")
+        self.assertIn("Open at Line", [item.name for item in menu])
+        self.q.screenshot("open-at-line-menu")
+        self.q.keys("n")  # Open at Li&ne
+        wait_for(lambda: self.calls() == [in_terminal] * 2, 20, "Open at Line")
+
+
+class Layout(unittest.TestCase):
+    """The search window at its smallest width in English and German, in
+    its own font, in a half as large one and on a screen scaled twice: no
+    control runs into another or under the options panel, with the options
+    row closed and open. The screenshots are for looking at."""
+
+    CASES = [("1x", {}, 1), ("1x-german", {"LANGUAGE": "de"}, 1),
+             ("font-150", {"QT_FONT_DPI": "144", "QT_ENABLE_HIGHDPI_SCALING": "0"}, 1),
+             ("font-150-german", {"QT_FONT_DPI": "144", "QT_ENABLE_HIGHDPI_SCALING": "0",
+                                  "LANGUAGE": "de"}, 1),
+             ("2x", {"QT_SCALE_FACTOR": "2"}, 2),
+             ("2x-german", {"QT_SCALE_FACTOR": "2", "LANGUAGE": "de"}, 2)]
+
+    @staticmethod
+    def overlaps(a, b):
+        # Neighbours may share their edge pixels.
+        return (a[0] + 1 < b[0] + b[2] - 1 and b[0] + 1 < a[0] + a[2] - 1
+                and a[1] + 1 < b[1] + b[3] - 1 and b[1] + 1 < a[1] + a[3] - 1)
+
+    def faults(self, q, window, panel, right_limit=None):
+        """What runs into what among the panel's own controls, what the
+        window cuts off and what reaches past right_limit. The animation
+        lies behind the options by design."""
+        controls = [c for c in panel if c.getRoleName() not in ("frame", "filler")
+                    and c.getState().contains(pyatspi.STATE_SHOWING)]
+        boxes = [(c.name or c.getRoleName(), q.extents(c)) for c in controls]
+        wx, wy, wwidth, wheight = q.extents(window)
+        found = []
+        for i, (name, box) in enumerate(boxes):
+            if right_limit is not None and box[0] + box[2] > right_limit:
+                found.append("%s reaches under the options panel" % name)
+            if box[0] + box[2] > wx + wwidth or box[1] + box[3] > wy + wheight:
+                found.append("%s cut off by the window" % name)
+            found += ["%s over %s" % (name, other) for other, second in boxes[i + 1:]
+                      if self.overlaps(box, second)]
+        return found
+
+    def test_nothing_overlaps_at_the_smallest_width(self):
+        for name, env, scale in self.CASES:
+            with self.subTest(name):
+                q = QuarrixSession(DESKTOP, PROGRAM, SCREENSHOTS, env)
+                try:
+                    self.look_at(q, name, scale)
+                finally:
+                    q.close()
+
+    def look_at(self, q, name, scale):
+        q.keys("ctrl+n")
+        window = wait_for(lambda: next(f for f in q.find_all(q.frame, "frame") if f.name in (
+            "Search Window 1", "Suchfenster 1")), 20, "the search window")
+        # Drag its corner far up and left: it stops at its smallest size.
+        x, y, width, height = [v * scale for v in q.extents(window)]
+        q.xdotool("mousemove", str(x + width - 2), str(y + height - 2), "mousedown", "1")
+        q.xdotool("mousemove", str(x + 40), str(y + 40))
+        q.xdotool("mousemove", str(x + 41), str(y + 41), "mouseup", "1")
+        seen = []
+
+        def settled():
+            seen.append(q.extents(window))
+            return len(seen) > 3 and len(set(seen[-3:])) == 1
+        wait_for(settled, 20, "the window at its smallest size")
+        self.assertGreaterEqual(q.extents(window)[2], 551)
+
+        def panel_holding(role, names):
+            return next(f for f in q.find_all(window, "frame")
+                        if any(c.getRoleName() == role and c.name in names for c in f))
+        top = wait_for(lambda: panel_holding("push button", ("Dir..", "Pfad..")), 20,
+                       "the top panel")
+        options = next(f for f in top if f.getRoleName() == "frame")
+        faults = (self.faults(q, window, top, q.extents(options)[0])
+                  + self.faults(q, window, options))
+        q.screenshot("layout-%s-closed" % name)
+        toggle = next(c for c in options if c.name in ("More options", "Weitere Optionen"))
+        q.press(toggle)
+        row = wait_for(lambda: panel_holding("combo box", ("Size unit", "Größeneinheit")), 20,
+                       "the options row")
+        wait_for(lambda: row.getState().contains(pyatspi.STATE_SHOWING), 20, "the row open")
+        faults += self.faults(q, window, row)
+        q.screenshot("layout-%s-open" % name)
+        self.assertEqual(faults, [])
 
 
 class Arrangement(Scenario):
@@ -396,7 +558,8 @@ class Keyboard(Scenario):
                  ("check box", "Search SubDirectories"), ("check box", "Use date/time search"),
                  ("spin button", "Start Date"), ("spin button", "End Date"),
                  ("spin button", "Start Time"), ("spin button", "End Time"),
-                 ("text", "Result pane")]
+                 ("text", "Smallest size"), ("text", "Largest size"),
+                 ("combo box", "Size unit"), ("text", "Result pane")]
         for role, name in named:
             control = self.q.control(window, role, name)
             if role in ("text", "spin button") and name != "Result pane":

@@ -33,9 +33,7 @@ def wait_for(condition, timeout, what):
 
 class EventWatch:
     """Gathers the accessibility events of the given types from its creation
-    on. A popup menu is no child of its application on the bus, so a screen
-    reader, and a test, learns of it only from events: where the focus goes
-    and what starts showing."""
+    on: where the focus goes, what starts showing."""
 
     def __init__(self, *types):
         self.events = []

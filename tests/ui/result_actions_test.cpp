@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the user can do with a result line: open the file or folder it
-// names, open where that lives, copy its path or its path and line, and see
-// them in a tooltip. Two files of one name in two folders show that each
-// line leads to its own file.
+// names (a frame line at its line, in the user's editor), open where that
+// lives, copy its path or its path and line, and see them in a tooltip. Two
+// files of one name in two folders show that each line leads to its own
+// file.
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -12,10 +13,13 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "tests/support/hang_limit.h"
 #include "tests/ui/window_test_support.h"
+#include "ui/editor_at_line.h"
 #include "ui/result_pane.h"
 #include "ui/search_window.h"
 
@@ -74,6 +78,13 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
     ResultPane& pane = *window->RichEditSearch;
     std::vector<QUrl> opened;
     pane.SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    std::vector<ProgramCall> started;
+    bool editorStarts = true;
+    pane.Openers().Editors = [] { return EditorChoices{{}, false, "gedit", {}, {}}; };
+    pane.Openers().Start = [&](const ProgramCall& call) {
+      started.push_back(call);
+      return editorStarts;
+    };
     ClickSearch(*window, Spec(tree, "*.txt"), run.text, true);
     QVERIFY(WaitUntilIdle(*window));
 
@@ -85,14 +96,44 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
       const QString path = root + "/" + c.path;
       const QString folder = c.folder.isEmpty() ? root : root + "/" + c.folder;
 
+      // A double-click and Enter open a frame line's file at its line in the
+      // editor, and any other line's file or folder as the desktop does; so
+      // does a frame line whose editor fails to start.
+      const std::vector<ProgramCall> atLine =
+          c.line != 0 ? std::vector<ProgramCall>{{"gedit", {"+" + QString::number(c.line), path}}}
+                      : std::vector<ProgramCall>{};
+      const std::vector<QUrl> asFile =
+          names ? std::vector<QUrl>{QUrl::fromLocalFile(path)} : std::vector<QUrl>{};
+      const std::vector<QUrl> byDesktop = c.line != 0 ? std::vector<QUrl>{} : asFile;
+      const std::function<void()> gestures[] = {
+          [&] { QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, point); },
+          [&] {
+            pane.setTextCursor(QTextCursor(block));
+            QTest::keyClick(&pane, Qt::Key_Return);
+          },
+          [&] {
+            pane.setTextCursor(QTextCursor(block));
+            QTest::keyClick(&pane, Qt::Key_Enter, Qt::KeypadModifier);
+          },
+      };
+      for (const auto& gesture : gestures) {
+        opened.clear();
+        started.clear();
+        gesture();
+        QCOMPARE(started, atLine);
+        QCOMPARE(opened, byDesktop);
+      }
+      editorStarts = false;
       opened.clear();
       QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, point);
-      QCOMPARE(opened, names ? std::vector<QUrl>{QUrl::fromLocalFile(path)} : std::vector<QUrl>{});
+      editorStarts = true;
+      QCOMPARE(opened, asFile);
 
       std::unique_ptr<QMenu> menu = pane.CreateLineMenu(point);
       const auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
       QCOMPARE(action("openAction")->isEnabled(), names);
       QCOMPARE(action("copyPathAndLineAction")->isEnabled(), c.line != 0);
+      QCOMPARE(action("openAtLineAction")->isEnabled(), c.line != 0);
       if (!names) continue;
       opened.clear();
       action("openAction")->trigger();
@@ -101,6 +142,9 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
       action("copyPathAction")->trigger();
       QCOMPARE(QApplication::clipboard()->text(), path);
       if (c.line != 0) {
+        started.clear();
+        action("openAtLineAction")->trigger();
+        QCOMPARE(started, atLine);
         action("copyPathAndLineAction")->trigger();
         QCOMPARE(QApplication::clipboard()->text(), path + ":" + QString::number(c.line));
       }
@@ -113,9 +157,10 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
   }
 }
 
-// A menu opened from the keyboard takes the focus on its first item that can
-// be chosen (Copy cannot without a selection), so Enter acts at once and a
-// screen reader hears of the menu; from the mouse nothing is chosen yet.
+// A menu opened from the keyboard (the menu key or Shift+F10) takes the
+// focus on its first item that can be chosen (Copy cannot without a
+// selection), so Enter acts at once and a screen reader hears of the menu;
+// from the mouse nothing is chosen yet.
 void ResultActionsTest::MenuFromTheKeyboardOpensOnItsFirstItem() {
   quarrix::TempTree tree;
   tree.AddFile("a.txt", "needle\n");
@@ -124,13 +169,28 @@ void ResultActionsTest::MenuFromTheKeyboardOpensOnItsFirstItem() {
   ClickSearch(*window, Spec(tree, "*.txt"), "needle");
   QVERIFY(WaitUntilIdle(*window));
   const QPoint point = PointOf(pane, PaneBlock(*window, "\t\tneedle"));
-  for (const auto reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
-    QContextMenuEvent event(reason, point, pane.viewport()->mapToGlobal(point));
-    QApplication::sendEvent(pane.viewport(), &event);
+  // The menu key comes from the X server as a context menu event; Shift+F10
+  // comes as a key.
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"select-all",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Keyboard, point,
+                                 pane.viewport()->mapToGlobal(point));
+         QApplication::sendEvent(pane.viewport(), &event);
+       }},
+      {"",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                 pane.viewport()->mapToGlobal(point));
+         QApplication::sendEvent(pane.viewport(), &event);
+       }},
+      {"select-all", [&] { QTest::keyClick(&pane, Qt::Key_F10, Qt::ShiftModifier); }},
+  };
+  for (const auto& [firstItem, open] : openings) {
+    open();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(menu->activeAction() ? menu->activeAction()->objectName() : QString(),
-             reason == QContextMenuEvent::Keyboard ? "select-all" : "");
+    QCOMPARE(menu->activeAction() ? menu->activeAction()->objectName() : QString(), firstItem);
     menu->close();
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kHang);
   }
