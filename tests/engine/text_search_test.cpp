@@ -22,6 +22,8 @@ namespace {
 using testing::kFileLineEvent;
 using testing::kQuitEvent;
 using testing::MemoryByteSource;
+using testing::ModelContext;
+using testing::ModelNumbers;
 using testing::ModelTextSearch;
 using testing::RecordingTextSink;
 using Events = std::vector<std::string>;
@@ -241,19 +243,87 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
     const char* name;
     std::string bytes;
     std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
+    std::vector<std::uint64_t> expectedInFile;  // the same events' numbers in the file
   } cases[] = {
       {"the ring's lines keep their numbers",
        NumberedLines(20, {7, 12}),
+       {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12},
        {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12}},
-      {"a long line counts one number a piece", longLine + "after needle\n", {0, 4, 1, 2, 3, 4, 4}},
+      {"a long line counts one number a piece, and one in the file",
+       longLine + "after needle\n",
+       {0, 4, 1, 2, 3, 4, 4},
+       {0, 2, 1, 1, 1, 2, 2}},
+      {"pieces of long lines before, in and after the match",
+       "x\n" + std::string(1300, 'a') + "\n" + std::string(700, 'b') + " needle" +
+           std::string(600, 'c') + "\n" + std::string(650, 'd') + "\ne\n",
+       {0, 6, 2, 3, 4, 5, 6, 7, 8, 9, 10, 6},
+       {0, 3, 2, 2, 2, 3, 3, 3, 4, 4, 5, 3}},
   };
   for (const auto& c : cases) {
-    std::vector<std::uint64_t> model;
-    ModelTextSearch(c.bytes, "needle", &model);
-    EXPECT_EQ(model, c.expected) << "model: " << c.name;
+    ModelNumbers model;
+    ModelTextSearch(c.bytes, "needle", ModelContext{}, &model);
+    EXPECT_EQ(model.Frame, c.expected) << "model: " << c.name;
+    EXPECT_EQ(model.File, c.expectedInFile) << "model: " << c.name;
     for (const std::size_t blockSize : kBlockSizes) {
-      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected)
-          << c.name << ", block size " << blockSize;
+      TextSearch search("needle", blockSize);
+      MemoryByteSource source(c.bytes);
+      RecordingTextSink sink;
+      search.SearchSource(source, sink);
+      EXPECT_EQ(sink.LineNumbers, c.expected) << c.name << ", block size " << blockSize;
+      EXPECT_EQ(sink.FileLineNumbers, c.expectedInFile) << c.name << ", block size " << blockSize;
+    }
+  }
+}
+
+// Lines before and after the match in any number: the ring grows with the
+// lines before, and at no context a frame is its match alone.
+TEST(TextSearch, FramesShowTheContextAsked) {
+  const struct {
+    const char* name;
+    ModelContext context;
+    std::string bytes;
+    Events expected;
+  } cases[] = {
+      {"none: each match a frame of its own, even side by side",
+       {0, 0},
+       NumberedLines(6, {2, 3, 6}),
+       {kFile, Begin(2), Blue("line 2 needle"), kEnd, Begin(3), Blue("line 3 needle"), kEnd,
+        Begin(6), Blue("line 6 needle"), kEnd}},
+      {"before only",
+       {2, 0},
+       NumberedLines(6, {3, 4}),
+       {kFile, Begin(3), Black("line 1"), Black("line 2"), Blue("line 3 needle"), kEnd, Begin(4),
+        Black("line 2"), Black("line 3 needle"), Blue("line 4 needle"), kEnd}},
+      {"after only: a match in it opens no frame",
+       {0, 2},
+       NumberedLines(8, {2, 4, 5}),
+       {kFile, Begin(2), Blue("line 2 needle"), Black("line 3"), Blue("line 4 needle"), kEnd,
+        Begin(5), Blue("line 5 needle"), Black("line 6"), Black("line 7"), kEnd}},
+      {"more before than the file holds",
+       {10, 1},
+       NumberedLines(5, {4}),
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"), Blue("line 4 needle"),
+        Black("line 5"), kEnd}},
+      {"a ring longer than the after-context reaches past it",
+       {6, 1},
+       NumberedLines(12, {4, 8}),
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"), Blue("line 4 needle"),
+        Black("line 5"), kEnd, Begin(8), Black("line 1"), Black("line 2"), Black("line 3"),
+        Black("line 4 needle"), Black("line 6"), Black("line 7"), Blue("line 8 needle"),
+        Black("line 9"), kEnd}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ModelTextSearch(c.bytes, "needle", c.context, nullptr), c.expected)
+        << "model: " << c.name;
+    MatchOptions options;
+    options.LinesBefore = c.context.Before;
+    options.LinesAfter = c.context.After;
+    for (const std::size_t blockSize : kBlockSizes) {
+      TextSearch search("needle", options, blockSize);
+      MemoryByteSource source(c.bytes);
+      RecordingTextSink sink;
+      search.SearchSource(source, sink);
+      EXPECT_EQ(sink.Events, c.expected) << c.name << ", block size " << blockSize;
     }
   }
 }
@@ -399,11 +469,20 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
     const std::string text = RandomText(random);
     std::vector<std::uint64_t> expectedNumbers;
     const Events expected = ModelTextSearch(bytes, text, &expectedNumbers);
+    ModelNumbers expectedInFile;
+    ModelTextSearch(bytes, text, ModelContext{}, &expectedInFile);
     for (const std::size_t blockSize : kBlockSizes) {
       ASSERT_EQ(Search(bytes, text, blockSize), expected)
           << "round " << round << ", block size " << blockSize << ", text size " << text.size();
       ASSERT_EQ(LineNumbers(bytes, text, blockSize), expectedNumbers)
           << "round " << round << ", block size " << blockSize;
+    }
+    {
+      TextSearch search(text, 64);
+      MemoryByteSource source(bytes, 7);
+      RecordingTextSink sink;
+      search.SearchSource(source, sink);
+      ASSERT_EQ(sink.FileLineNumbers, expectedInFile.File) << "round " << round;
     }
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
     // What the helpers ahead of the worker keep of a search, told again.
@@ -416,6 +495,72 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
     RecordingTextSink replayed;
     ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
     ASSERT_EQ(replayed.Events, expected) << "round " << round << ", replayed";
+  }
+}
+
+// Any context on either side, over the same random files, also told again
+// from what a helper keeps: the ring's lines and both numbers of every line.
+TEST(TextSearch, RandomFilesWithAnyContextGiveWhatTheLineByLineSearchGives) {
+  std::mt19937 random(20250101);
+  const ModelContext contexts[] = {{0, 0}, {0, 4}, {4, 0}, {1, 7}, {9, 2}, {3, 3}, {40, 40}};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = RandomFile(random);
+    if (round % 10 == 0) {
+      while (bytes.size() < 40000) bytes += RandomFile(random);
+      std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');
+    }
+    const std::string text = RandomText(random);
+    const ModelContext context = contexts[static_cast<std::size_t>(round) % std::size(contexts)];
+    ModelNumbers expectedNumbers;
+    const Events expected = ModelTextSearch(bytes, text, context, &expectedNumbers);
+    MatchOptions options;
+    options.LinesBefore = context.Before;
+    options.LinesAfter = context.After;
+    const auto trace = [&](std::size_t blockSize) {
+      return "round " + std::to_string(round) + ", context " + std::to_string(context.Before) +
+             "/" + std::to_string(context.After) + ", block size " + std::to_string(blockSize);
+    };
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{64}, std::size_t{601},
+                                        std::size_t{4096}, TextStream::kDefaultBlockSize}) {
+      TextSearch search(text, options, blockSize);
+      MemoryByteSource source(bytes, blockSize == 64 ? 7 : static_cast<std::size_t>(-1));
+      RecordingTextSink sink;
+      ASSERT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched) << trace(blockSize);
+      ASSERT_EQ(sink.Events, expected) << trace(blockSize);
+      ASSERT_EQ(sink.LineNumbers, expectedNumbers.Frame) << trace(blockSize);
+      ASSERT_EQ(sink.FileLineNumbers, expectedNumbers.File) << trace(blockSize);
+    }
+    TextSearch search(text, options, 601);
+    MemoryByteSource source(bytes, 7);
+    FileFacts facts;
+    const std::function<bool()> goOn = [] { return false; };
+    FactsRecorder recorder(facts, std::size_t(-1), goOn);
+    ASSERT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
+    RecordingTextSink replayed;
+    ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
+    ASSERT_EQ(replayed.Events, expected) << trace(601) << ", replayed";
+    ASSERT_EQ(replayed.LineNumbers, expectedNumbers.Frame) << trace(601) << ", replayed";
+    ASSERT_EQ(replayed.FileLineNumbers, expectedNumbers.File) << trace(601) << ", replayed";
+  }
+}
+
+// One frame may hold far more than a helper keeps of a file: past the
+// budget the recorder keeps nothing more, and says the facts are no account
+// of the file.
+TEST(FactsRecorder, AFrameFarPastTheBudgetIsDropped) {
+  std::string bytes = "needle\n";
+  for (int i = 0; i < 2000; ++i) bytes += "after " + std::to_string(i) + "\n";
+  const std::function<bool()> goOn = [] { return false; };
+  for (const std::size_t after : {std::size_t{4}, std::size_t{100000}}) {
+    MatchOptions options;
+    options.LinesAfter = after;
+    TextSearch search("needle", options);
+    MemoryByteSource source(bytes);
+    FileFacts facts;
+    FactsRecorder recorder(facts, 1024, goOn);
+    search.SearchSource(source, recorder);
+    EXPECT_EQ(recorder.Dropped(), after > 4) << after;
+    EXPECT_LE(facts.Bytes(), 2 * 1024 + 600 + sizeof(FileFacts::Record)) << after;
   }
 }
 
@@ -446,6 +591,30 @@ TEST(TextSearch, LongLinesCountRightWhereverTheyStart) {
   for (const std::size_t blockSize :
        {std::size_t{64}, std::size_t{601}, TextStream::kDefaultBlockSize}) {
     EXPECT_EQ(Search(bytes, "needle", blockSize), expected) << "block size " << blockSize;
+  }
+  // Walking back many lines crosses many long ones.
+  std::string longLines;
+  for (std::size_t shift = 0; shift < 16; ++shift) {
+    for (int line = 0; line < 12; ++line) {
+      longLines += std::string(shift, 'p') + std::string(599 + 300 * (line % 5), 'q') + "\n";
+    }
+    longLines += "needle\n";
+  }
+  for (const ModelContext context : {ModelContext{30, 3}, ModelContext{12, 0}}) {
+    ModelNumbers numbers;
+    const Events wide = ModelTextSearch(longLines, "needle", context, &numbers);
+    MatchOptions options;
+    options.LinesBefore = context.Before;
+    options.LinesAfter = context.After;
+    for (const std::size_t blockSize : {std::size_t{601}, TextStream::kDefaultBlockSize}) {
+      TextSearch search("needle", options, blockSize);
+      MemoryByteSource source(longLines);
+      RecordingTextSink sink;
+      search.SearchSource(source, sink);
+      EXPECT_EQ(sink.Events, wide) << context.Before << ", block size " << blockSize;
+      EXPECT_EQ(sink.FileLineNumbers, numbers.File)
+          << context.Before << ", block size " << blockSize;
+    }
   }
 }
 
