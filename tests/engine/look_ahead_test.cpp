@@ -224,6 +224,52 @@ TEST(LookAhead, TheSameReportWithAnyNumberOfHelpers) {
   EXPECT_TRUE(writer.StillWaits());
 }
 
+// What a helper keeps of a file replays as the worker's own search shows
+// it, whatever the context: the frames' lines and both numbers of each.
+TEST(LookAhead, TheSameFramesAndNumbersWithAnyContext) {
+  TempTree tree;
+  for (int i = 0; i < 60; ++i) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      if ((line * 7 + i) % 11 == 0) text += std::string(600 + 97 * (line % 9), 'w') + "\n";
+      text += (line * 5 + i) % 13 == 0 ? "a needle here\n" : "line " + std::to_string(line) + "\n";
+    }
+    tree.AddFile("t/" + std::string(i % 3, 'd') + "/f" + std::to_string(i) + ".txt", text);
+  }
+  const auto numbered = [](std::size_t helpers, const SearchCriteria& criteria,
+                           const std::shared_ptr<FileSearcher>& searcher,
+                           const std::function<void()>& atFirstLine) {
+    RecordedWorker run;
+    run.Worker.LookAheadHelpers = helpers;
+    if (searcher) run.Worker.AheadSearcher = searcher;
+    bool first = true;
+    run.Port.OnLine = [&](const testing::RecordedLine&) {
+      if (first && atFirstLine) atFirstLine();
+      first = false;
+    };
+    run.Run(criteria);
+    std::vector<std::string> told = run.Port.StyledTexts();
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      const LineOrigin& origin = run.Port.Lines[i].Origin;
+      told[i] +=
+          " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
+    }
+    return told;
+  };
+  for (const auto& [before, after] : {std::pair{4, 4}, {0, 0}, {9, 1}, {1, 12}}) {
+    SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after");
+    SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
+    criteria.Matching.LinesBefore = static_cast<std::size_t>(before);
+    criteria.Matching.LinesAfter = static_cast<std::size_t>(after);
+    const std::vector<std::string> expected = numbered(0, criteria, nullptr, {});
+    ASSERT_TRUE(Says(expected, "Found 60 file(s) 0/0"));
+    auto searcher = std::make_shared<RecordingSearcher>();
+    EXPECT_EQ(numbered(4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }),
+              expected);
+    EXPECT_FALSE(searcher->Answered().empty());
+  }
+}
+
 // Helpers that finish out of order, one held until the worker has passed
 // its file, and one that never answers: the worker takes over each file a
 // helper holds, and the report stays the same.
