@@ -131,10 +131,14 @@ SearchCriteria Criteria(const std::string& spec, const std::string& text) {
   return criteria;
 }
 
-// Everything the port was told: the lines with their looks, and the files
-// that failed or were passed over.
-std::vector<std::string> Transcript(const testing::RecordingPort& port) {
+// Everything the port was told: the lines with their looks (and numbers, if
+// asked), and the files that failed or were passed over.
+std::vector<std::string> Transcript(const testing::RecordingPort& port, bool numbers = false) {
   std::vector<std::string> told = port.StyledTexts();
+  for (std::size_t i = 0; numbers && i < told.size(); ++i) {
+    const LineOrigin& origin = port.Lines[i].Origin;
+    told[i] += " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
+  }
   for (const auto& [path, error] : port.OpenFailures) {
     told.push_back("open failed: " + path + " " + std::to_string(error));
   }
@@ -153,7 +157,8 @@ bool Says(const std::vector<std::string>& transcript, const std::string& text) {
 
 std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& criteria,
                                  const std::shared_ptr<FileSearcher>& searcher = nullptr,
-                                 const std::function<void()>& atFirstLine = {}) {
+                                 const std::function<void()>& atFirstLine = {},
+                                 bool numbers = false) {
   RecordedWorker run;
   run.Worker.LookAheadHelpers = helpers;
   if (searcher) run.Worker.AheadSearcher = searcher;
@@ -163,7 +168,7 @@ std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& crit
     first = false;
   };
   run.Run(criteria);
-  return Transcript(run.Port);
+  return Transcript(run.Port, numbers);
 }
 
 void Rewrite(const std::string& path, const std::string& contents) {
@@ -236,36 +241,17 @@ TEST(LookAhead, TheSameFramesAndNumbersWithAnyContext) {
     }
     tree.AddFile("t/" + std::string(i % 3, 'd') + "/f" + std::to_string(i) + ".txt", text);
   }
-  const auto numbered = [](std::size_t helpers, const SearchCriteria& criteria,
-                           const std::shared_ptr<FileSearcher>& searcher,
-                           const std::function<void()>& atFirstLine) {
-    RecordedWorker run;
-    run.Worker.LookAheadHelpers = helpers;
-    if (searcher) run.Worker.AheadSearcher = searcher;
-    bool first = true;
-    run.Port.OnLine = [&](const testing::RecordedLine&) {
-      if (first && atFirstLine) atFirstLine();
-      first = false;
-    };
-    run.Run(criteria);
-    std::vector<std::string> told = run.Port.StyledTexts();
-    for (std::size_t i = 0; i < told.size(); ++i) {
-      const LineOrigin& origin = run.Port.Lines[i].Origin;
-      told[i] +=
-          " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
-    }
-    return told;
-  };
   for (const auto& [before, after] : {std::pair{4, 4}, {0, 0}, {9, 1}, {1, 12}}) {
     SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after");
     SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
     criteria.Matching.LinesBefore = static_cast<std::size_t>(before);
     criteria.Matching.LinesAfter = static_cast<std::size_t>(after);
-    const std::vector<std::string> expected = numbered(0, criteria, nullptr, {});
+    const std::vector<std::string> expected = RunWith(0, criteria, nullptr, {}, true);
     ASSERT_TRUE(Says(expected, "Found 60 file(s) 0/0"));
     auto searcher = std::make_shared<RecordingSearcher>();
-    EXPECT_EQ(numbered(4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }),
-              expected);
+    EXPECT_EQ(
+        RunWith(4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }, true),
+        expected);
     EXPECT_FALSE(searcher->Answered().empty());
   }
 }

@@ -50,6 +50,38 @@ std::vector<std::uint64_t> LineNumbers(std::string_view bytes, std::string_view 
   return sink.LineNumbers;
 }
 
+MatchOptions WithContext(ModelContext context) {
+  MatchOptions options;
+  options.LinesBefore = context.Before;
+  options.LinesAfter = context.After;
+  return options;
+}
+
+// What the search tells a sink, everything recorded.
+RecordingTextSink Searched(std::string_view bytes, std::string_view text,
+                           const MatchOptions& options, std::size_t blockSize,
+                           std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+  TextSearch search(text, options, blockSize);
+  MemoryByteSource source(bytes, maxChunk);
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+  return sink;
+}
+
+// What the helpers ahead of the worker keep of a search, told again.
+RecordingTextSink Replayed(std::string_view bytes, std::string_view text,
+                           const MatchOptions& options) {
+  TextSearch search(text, options, 601);
+  MemoryByteSource source(bytes, 7);
+  FileFacts facts;
+  const std::function<bool()> goOn = [] { return false; };
+  FactsRecorder recorder(facts, std::size_t(-1), goOn);
+  EXPECT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
+  RecordingTextSink replayed;
+  EXPECT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
+  return replayed;
+}
+
 template <std::size_t N>
 std::string Bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
@@ -265,10 +297,7 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
     EXPECT_EQ(model.Frame, c.expected) << "model: " << c.name;
     EXPECT_EQ(model.File, c.expectedInFile) << "model: " << c.name;
     for (const std::size_t blockSize : kBlockSizes) {
-      TextSearch search("needle", blockSize);
-      MemoryByteSource source(c.bytes);
-      RecordingTextSink sink;
-      search.SearchSource(source, sink);
+      const RecordingTextSink sink = Searched(c.bytes, "needle", {}, blockSize);
       EXPECT_EQ(sink.LineNumbers, c.expected) << c.name << ", block size " << blockSize;
       EXPECT_EQ(sink.FileLineNumbers, c.expectedInFile) << c.name << ", block size " << blockSize;
     }
@@ -315,15 +344,9 @@ TEST(TextSearch, FramesShowTheContextAsked) {
   for (const auto& c : cases) {
     EXPECT_EQ(ModelTextSearch(c.bytes, "needle", c.context, nullptr), c.expected)
         << "model: " << c.name;
-    MatchOptions options;
-    options.LinesBefore = c.context.Before;
-    options.LinesAfter = c.context.After;
     for (const std::size_t blockSize : kBlockSizes) {
-      TextSearch search("needle", options, blockSize);
-      MemoryByteSource source(c.bytes);
-      RecordingTextSink sink;
-      search.SearchSource(source, sink);
-      EXPECT_EQ(sink.Events, c.expected) << c.name << ", block size " << blockSize;
+      EXPECT_EQ(Searched(c.bytes, "needle", WithContext(c.context), blockSize).Events, c.expected)
+          << c.name << ", block size " << blockSize;
     }
   }
 }
@@ -477,24 +500,10 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
       ASSERT_EQ(LineNumbers(bytes, text, blockSize), expectedNumbers)
           << "round " << round << ", block size " << blockSize;
     }
-    {
-      TextSearch search(text, 64);
-      MemoryByteSource source(bytes, 7);
-      RecordingTextSink sink;
-      search.SearchSource(source, sink);
-      ASSERT_EQ(sink.FileLineNumbers, expectedInFile.File) << "round " << round;
-    }
+    ASSERT_EQ(Searched(bytes, text, {}, 64, 7).FileLineNumbers, expectedInFile.File)
+        << "round " << round;
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
-    // What the helpers ahead of the worker keep of a search, told again.
-    TextSearch search(text, 601);
-    MemoryByteSource source(bytes, 7);
-    FileFacts facts;
-    const std::function<bool()> goOn = [] { return false; };
-    FactsRecorder recorder(facts, std::size_t(-1), goOn);
-    ASSERT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
-    RecordingTextSink replayed;
-    ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
-    ASSERT_EQ(replayed.Events, expected) << "round " << round << ", replayed";
+    ASSERT_EQ(Replayed(bytes, text, {}).Events, expected) << "round " << round << ", replayed";
   }
 }
 
@@ -513,31 +522,20 @@ TEST(TextSearch, RandomFilesWithAnyContextGiveWhatTheLineByLineSearchGives) {
     const ModelContext context = contexts[static_cast<std::size_t>(round) % std::size(contexts)];
     ModelNumbers expectedNumbers;
     const Events expected = ModelTextSearch(bytes, text, context, &expectedNumbers);
-    MatchOptions options;
-    options.LinesBefore = context.Before;
-    options.LinesAfter = context.After;
+    const MatchOptions options = WithContext(context);
     const auto trace = [&](std::size_t blockSize) {
       return "round " + std::to_string(round) + ", context " + std::to_string(context.Before) +
              "/" + std::to_string(context.After) + ", block size " + std::to_string(blockSize);
     };
     for (const std::size_t blockSize : {std::size_t{1}, std::size_t{64}, std::size_t{601},
                                         std::size_t{4096}, TextStream::kDefaultBlockSize}) {
-      TextSearch search(text, options, blockSize);
-      MemoryByteSource source(bytes, blockSize == 64 ? 7 : static_cast<std::size_t>(-1));
-      RecordingTextSink sink;
-      ASSERT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched) << trace(blockSize);
+      const RecordingTextSink sink = Searched(bytes, text, options, blockSize,
+                                              blockSize == 64 ? 7 : static_cast<std::size_t>(-1));
       ASSERT_EQ(sink.Events, expected) << trace(blockSize);
       ASSERT_EQ(sink.LineNumbers, expectedNumbers.Frame) << trace(blockSize);
       ASSERT_EQ(sink.FileLineNumbers, expectedNumbers.File) << trace(blockSize);
     }
-    TextSearch search(text, options, 601);
-    MemoryByteSource source(bytes, 7);
-    FileFacts facts;
-    const std::function<bool()> goOn = [] { return false; };
-    FactsRecorder recorder(facts, std::size_t(-1), goOn);
-    ASSERT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
-    RecordingTextSink replayed;
-    ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
+    const RecordingTextSink replayed = Replayed(bytes, text, options);
     ASSERT_EQ(replayed.Events, expected) << trace(601) << ", replayed";
     ASSERT_EQ(replayed.LineNumbers, expectedNumbers.Frame) << trace(601) << ", replayed";
     ASSERT_EQ(replayed.FileLineNumbers, expectedNumbers.File) << trace(601) << ", replayed";
@@ -603,14 +601,8 @@ TEST(TextSearch, LongLinesCountRightWhereverTheyStart) {
   for (const ModelContext context : {ModelContext{30, 3}, ModelContext{12, 0}}) {
     ModelNumbers numbers;
     const Events wide = ModelTextSearch(longLines, "needle", context, &numbers);
-    MatchOptions options;
-    options.LinesBefore = context.Before;
-    options.LinesAfter = context.After;
     for (const std::size_t blockSize : {std::size_t{601}, TextStream::kDefaultBlockSize}) {
-      TextSearch search("needle", options, blockSize);
-      MemoryByteSource source(longLines);
-      RecordingTextSink sink;
-      search.SearchSource(source, sink);
+      const RecordingTextSink sink = Searched(longLines, "needle", WithContext(context), blockSize);
       EXPECT_EQ(sink.Events, wide) << context.Before << ", block size " << blockSize;
       EXPECT_EQ(sink.FileLineNumbers, numbers.File)
           << context.Before << ", block size " << blockSize;
