@@ -56,9 +56,9 @@ struct RingLine {
   std::uint64_t FileNumber = 0;
 };
 
-// ContextRing: at most `slots` lines, oldest first. It grows with what it
-// holds, not with the options, and keeps its slots' text buffers from frame
-// to frame.
+// ContextRing as lines of text, oldest first: it grows with the lines it
+// holds, never ahead of them with the options, and keeps its slots' text
+// buffers from frame to frame.
 class LineRing {
  public:
   std::size_t Size() const { return size_; }
