@@ -28,7 +28,7 @@ enum : int {
 };
 
 constexpr char kShortOptions[] =
-    ":rsiql0hVEwHj:";  // the leading ':' reports a missing argument apart
+    ":rsiql0hVEwHj:A:B:C:";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
@@ -59,6 +59,10 @@ const option kLongOptions[] = {
     {"hidden", no_argument, nullptr, 'H'},
     {"exclude-dir", required_argument, nullptr, kExcludeDir},
     {"threads", required_argument, nullptr, 'j'},
+    // How many lines a frame shows around its match, as in grep.
+    {"after-context", required_argument, nullptr, 'A'},
+    {"before-context", required_argument, nullptr, 'B'},
+    {"context", required_argument, nullptr, 'C'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -193,6 +197,16 @@ std::size_t ParseThreads(std::string_view value) {
   return static_cast<std::size_t>(count);
 }
 
+// A frame's lines on one side of its match: any whole number, 0 included;
+// one too large to count is as many as there can be.
+std::size_t ParseContext(std::string_view value, std::string_view option) {
+  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == value.npos;
+  if (!digits) RejectArgument(value, option, "a whole number of lines, 0 or more");
+  std::size_t lines = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), lines);
+  return error == std::errc() ? lines : std::numeric_limits<std::size_t>::max();
+}
+
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& args) {
@@ -246,6 +260,9 @@ class Parser {
       case 'H': result_.Criteria.HiddenFolders = true; break;
       case kExcludeDir: result_.Criteria.SkipFolders.emplace_back(value); break;
       case 'j': result_.Threads = ParseThreads(value); break;
+      case 'A': after_ = ParseContext(value, "after-context"); break;
+      case 'B': before_ = ParseContext(value, "before-context"); break;
+      case 'C': context_ = ParseContext(value, "context"); break;
     }
   }
 
@@ -261,6 +278,10 @@ class Parser {
     criteria.UseDateTime = from_ || to_;
     criteria.RangeStart = from_.value_or(kOpenRangeStart);
     criteria.RangeEnd = to_.value_or(kOpenRangeEnd);
+    // As in grep, -A and -B say more than -C, in any order.
+    MatchOptions& matching = criteria.Matching;
+    matching.LinesBefore = before_.value_or(context_.value_or(matching.LinesBefore));
+    matching.LinesAfter = after_.value_or(context_.value_or(matching.LinesAfter));
   }
 
   void Check() const {
@@ -277,6 +298,9 @@ class Parser {
   CommandLine result_;
   std::optional<TDateTime> from_;
   std::optional<TDateTime> to_;
+  std::optional<std::size_t> after_;
+  std::optional<std::size_t> before_;
+  std::optional<std::size_t> context_;
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ class GrepForm final : public OutputForm {
     const char separator = kind == LineKind::MatchLine ? ':' : '-';
     painter_.Append(out, *origin.Path, ColorSequence(LineKind::FileLine));
     out += nullAfterPath_ ? '\0' : separator;
-    out += std::to_string(origin.LineNumber);
+    // An editor counts lines by their line feeds alone.
+    out += std::to_string(origin.FileLineNumber);
     out += separator;
     if (kind == LineKind::MatchLine) {
       painter_.AppendMatchLine(out, LineText(text, origin), 0, ColorSequence(kind));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a window copies into its worker before every start.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ struct MatchOptions {
   bool MatchCase = false;   // letters compared exactly
   bool Pattern = false;     // the text is a regular expression
   bool WholeWords = false;  // no letter, digit or '_' on either side of a match
+  // How many lines a frame shows around its match (text_search.h): read
+  // before it, and after it. Any number; the ring that holds the lines
+  // before a match grows with LinesBefore.
+  std::size_t LinesBefore = 4;
+  std::size_t LinesAfter = 4;
 };
 
 struct SearchCriteria {

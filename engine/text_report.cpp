@@ -22,7 +22,7 @@ class ReportFileTextSink : public TextSearchSink {
   ReportFileTextSink(TextReport& report, const std::string& fullPath, time_t modified)
       : worker_(report.worker_), listing_(report.listing_), fullPath_(fullPath), modified_(modified) {}
 
-  void FrameBegin(std::uint64_t matchLine) override {
+  void FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) override {
     if (!origin_.Path) {
       // The file line comes before the file's first frame; the file's path
       // is made once, for every line about the file to share.
@@ -32,19 +32,21 @@ class ReportFileTextSink : public TextSearchSink {
       listing_.WriteFileLine(std::move(fileLine));
     }
     matchLine_ = matchLine;
+    matchFileLine_ = matchFileLine;
     worker_.OutLine.assign("\t--- BEGIN Line ").append(std::to_string(matchLine));
-    Write(clNavy, LineKind::FrameBegin, matchLine);
+    Write(clNavy, LineKind::FrameBegin, matchLine, matchFileLine);
   }
 
-  void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override {
+  void FrameLine(std::string_view text, std::uint64_t lineNumber, std::uint64_t fileLineNumber,
+                 bool holdsText) override {
     worker_.OutLine.assign(kFrameLineIndent).append(text);
     Write(holdsText ? clBlue : clBlack, holdsText ? LineKind::MatchLine : LineKind::ContextLine,
-          lineNumber, kFrameLineIndent.size());
+          lineNumber, fileLineNumber, kFrameLineIndent.size());
   }
 
   void FrameEnd() override {
     worker_.OutLine.assign("\t--- END");
-    Write(clNavy, LineKind::FrameEnd, matchLine_);
+    Write(clNavy, LineKind::FrameEnd, matchLine_, matchFileLine_);
   }
 
   bool QuitRequested() override { return worker_.StopsNow(); }
@@ -53,10 +55,11 @@ class ReportFileTextSink : public TextSearchSink {
   // A frame's lines of the file stand two tabs in.
   static constexpr std::string_view kFrameLineIndent = "\t\t";
 
-  void Write(PaneColor color, LineKind kind, std::uint64_t lineNumber,
+  void Write(PaneColor color, LineKind kind, std::uint64_t lineNumber, std::uint64_t fileLineNumber,
              std::size_t lineTextAt = LineOrigin::kNowhere) {
     worker_.PaneAttributes->Color = color;
     origin_.LineNumber = lineNumber;
+    origin_.FileLineNumber = fileLineNumber;
     origin_.LineTextAt = lineTextAt;
     worker_.WriteLine(kind, origin_);
   }
@@ -67,6 +70,7 @@ class ReportFileTextSink : public TextSearchSink {
   time_t modified_;  // as the open found it: a link's target's
   LineOrigin origin_;
   std::uint64_t matchLine_ = 0;
+  std::uint64_t matchFileLine_ = 0;
 };
 
 TextReport::TextReport(ThreadDir& worker, SearchRun& run, DirectoryListing& listing,

@@ -70,9 +70,15 @@ struct LineOrigin {
   // for the current folder), as the search specification gave the folder:
   // a relative specification gives relative paths. Null for summary lines.
   std::shared_ptr<const std::string> Path;
-  // For frame lines, the line's number in its file (a frame's begin and end
-  // carry its match's number); 0 otherwise.
+  // For frame lines, the line's number in its file as the frame counts it:
+  // each piece of a line longer than 599 characters is a line of its own (a
+  // frame's begin and end carry its match's number); 0 otherwise.
   std::uint64_t LineNumber = 0;
+  // For frame lines, the line's number in its file as an editor counts it:
+  // only line feeds end lines, so every piece of a long line has its line's
+  // number (a frame's begin and end carry its match's); 0 otherwise. The
+  // same as LineNumber until a long line comes.
+  std::uint64_t FileLineNumber = 0;
   // Where the line's text shows the last part of Path (what follows its
   // last "/", or all of it): a file line's name, a folder header's folder.
   // kNowhere on other lines, and where the text does not show it (the

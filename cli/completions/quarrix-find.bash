@@ -19,6 +19,7 @@ _quarrix_find() {
     --from | --to) return ;;  # a date: YYYY-MM-DD [HH:MM[:SS]]
     --size) return ;;  # [+-]N[kMG]
     -j | --threads) return ;;  # a number of threads
+    -A | --after-context | -B | --before-context | -C | --context) return ;;  # a number of lines
     --exclude-dir) _filedir -d; return ;;
   esac
   [[ $split == true ]] && return
@@ -29,7 +30,7 @@ _quarrix_find() {
       -l --files-with-matches -0 --null --time-style= --color --colour --color=
       --colour= --from --to -h --help -V --version
       --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir=
-      -j --threads='
+      -j --threads= -A --after-context= -B --before-context= -C --context='
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return

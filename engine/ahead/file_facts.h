@@ -39,8 +39,9 @@ struct FileFacts {
   enum class Step : std::uint8_t { FrameBegin, Line, MatchLine, FrameEnd };
   struct Record {
     Step Kind;
-    std::uint32_t TextEnd;  // where the line's text ends in Text (lines only)
-    std::uint64_t Number;   // the match's line (FrameBegin) or the line's own
+    std::uint32_t TextEnd;     // where the line's text ends in Text (lines only)
+    std::uint64_t Number;      // the match's line (FrameBegin) or the line's own
+    std::uint64_t FileNumber;  // the same line's number in the file
   };
   std::string Text;
   std::vector<Record> Records;
@@ -52,24 +53,32 @@ struct FileFacts {
 // A sink that records the search's frames into facts, up to `budget` bytes.
 // Past the budget it asks the search to quit: the file is left for the
 // worker to search itself, so that memory stays bounded whatever a file
-// holds.
+// holds. A frame is reported whole, and one with many lines of context may
+// pass the budget by far: it records nothing more from there on (Dropped).
 class FactsRecorder final : public TextSearchSink {
  public:
   FactsRecorder(FileFacts& facts, std::size_t budget, const std::function<bool()>& abandoned)
       : facts_(facts), budget_(budget), abandoned_(abandoned) {}
 
-  void FrameBegin(std::uint64_t matchLine) override;
-  void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override;
+  void FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) override;
+  void FrameLine(std::string_view text, std::uint64_t lineNumber, std::uint64_t fileLineNumber,
+                 bool holdsText) override;
   void FrameEnd() override;
   bool QuitRequested() override;
+  // Whether the facts lack what the search told past the budget: they are
+  // no account of the file then.
+  bool Dropped() const { return dropped_; }
 
  private:
-  void Add(FileFacts::Step kind, std::uint64_t number);
+  void Add(FileFacts::Step kind, std::uint64_t number, std::uint64_t fileNumber);
+  // Whether the facts are past the budget; from then on nothing is added.
+  bool Full();
 
   FileFacts& facts_;
   std::size_t budget_;
   const std::function<bool()>& abandoned_;
   bool overBudget_ = false;
+  bool dropped_ = false;
 };
 
 // Tells `sink` the frames the facts hold, asking it before each frame

@@ -23,6 +23,7 @@ std::optional<FileFacts> FileSearcher::Search(const WalkPlan& plan, TextSearch& 
 
   FactsRecorder recorder(facts, budget_, abandoned);
   facts.Outcome = search.SearchSource(file, recorder);
+  if (recorder.Dropped()) return std::nullopt;
   switch (facts.Outcome) {
     case TextSearchOutcome::Searched: return facts;
     case TextSearchOutcome::ReadFailed: facts.ReadError = search.ReadError(); return facts;

@@ -2,9 +2,10 @@
 #include "engine/text/text_search.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <string_view>
 
 #include "engine/text/folded_needle.h"
@@ -19,34 +20,83 @@
 // first NUL of that piece; the first candidate at or after a piece's start is
 // the piece's only chance, so a candidate that fails settles its piece.
 //
-// A frame needs the four pieces the scan read before the match. Those read
-// since the previous frame are found by walking back from the match (a piece
-// that does not end in a line feed is 599 characters long; one that does
-// starts at its line's start plus whole pieces); older ones come from the
-// previous frame's ring, which is kept as text. So the window keeps only a
-// few pieces behind the scan, whatever the file's size.
+// A frame needs the pieces the scan read before the match (four unless the
+// options say otherwise). Those read since the previous frame are found by
+// walking back from the match (a piece that does not end in a line feed is
+// 599 characters long; one that does starts at its line's start plus whole
+// pieces); older ones come from the previous frame's ring, which is kept as
+// text. So the window keeps only those pieces behind the scan, whatever the
+// file's size.
+//
+// Each piece has two numbers: the pieces counted so far, and the line feeds
+// counted so far plus one, which is the line of the file it belongs to.
 
 namespace quarrix {
 namespace {
 
 // What one read of 600 bytes of a line holds, without the C string's end.
 constexpr std::size_t kPiece = 599;
-constexpr std::size_t kLinesBefore = 4;
-constexpr std::size_t kLinesAfter = 4;
-constexpr std::size_t kRingSlots = kLinesBefore + 1;
-// Walking back four pieces reads at most one piece more than they hold.
-constexpr std::size_t kLookBehind = kRingSlots * (kPiece + 1);
-// What the scan keeps across a read: that much behind a position, and less
-// than a piece ahead of it.
-static_assert(kLookBehind + kPiece <= TextStream::kKeepReserve);
+// Walking back n pieces reads at most one piece more than they hold.
+constexpr std::size_t LookBehind(std::size_t linesBefore) {
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max() / (kPiece + 1) - 1;
+  return linesBefore >= kMost ? std::numeric_limits<std::size_t>::max()
+                              : (linesBefore + 1) * (kPiece + 1);
+}
+// What the scan keeps across a read with the default four lines before a
+// match: that much behind a position, and less than a piece ahead of it,
+// fits the stream's reserve, so that nothing moves more than it always has.
+static_assert(LookBehind(4) + kPiece <= TextStream::kKeepReserve);
 // Two line feeds of one chunk are less than a piece apart.
 static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
+
+// A line of the ring as text, with its numbers.
+struct RingLine {
+  std::string Text;
+  std::uint64_t Number = 0;
+  std::uint64_t FileNumber = 0;
+};
+
+// ContextRing as lines of text, oldest first: it grows with the lines it
+// holds, never ahead of them with the options, and keeps its slots' text
+// buffers from frame to frame.
+class LineRing {
+ public:
+  std::size_t Size() const { return size_; }
+  const RingLine& operator[](std::size_t i) const { return slots_[(first_ + i) % slots_.size()]; }
+  void DropOldest(std::size_t count) {
+    if (count == 0) return;
+    first_ = (first_ + count) % slots_.size();
+    size_ -= count;
+  }
+  RingLine& Append() {
+    if (size_ == slots_.size()) {
+      std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(first_),
+                  slots_.end());
+      first_ = 0;
+      slots_.resize(std::max<std::size_t>(8, 2 * slots_.size()));
+    }
+    ++size_;
+    return slots_[(first_ + size_ - 1) % slots_.size()];
+  }
+
+ private:
+  std::vector<RingLine> slots_;
+  std::size_t first_ = 0;
+  std::size_t size_ = 0;
+};
 
 // The search of one file over its stream.
 class FileScan {
  public:
-  FileScan(const TextMatcher& matcher, TextStream& stream, TextSearchSink& sink)
-      : matcher_(matcher), needle_(matcher.Needle()), stream_(stream), sink_(sink) {}
+  FileScan(const TextMatcher& matcher, std::size_t linesBefore, std::size_t linesAfter,
+           TextStream& stream, TextSearchSink& sink)
+      : matcher_(matcher),
+        needle_(matcher.Needle()),
+        linesBefore_(linesBefore),
+        linesAfter_(linesAfter),
+        lookBehind_(LookBehind(linesBefore)),
+        stream_(stream),
+        sink_(sink) {}
 
   TextSearchOutcome Run();
 
@@ -64,7 +114,7 @@ class FileScan {
     return stream_.Begin() + static_cast<std::size_t>(p - stream_.At(stream_.Begin()));
   }
   std::size_t KeepFrom(std::size_t offset) const {
-    const std::size_t behind = offset > kLookBehind ? offset - kLookBehind : 0;
+    const std::size_t behind = offset > lookBehind_ ? offset - lookBehind_ : 0;
     return std::max({stretchBegin_, behind, stream_.Begin()});
   }
   bool Refill();
@@ -72,10 +122,11 @@ class FileScan {
   void CountUpTo(std::size_t target);
   void CountLineFeed(std::size_t offset);
   std::size_t PieceEnd(std::size_t begin, std::size_t searchFrom, bool askQuit);
-  std::size_t PiecesBefore(std::size_t begin, std::array<Piece, kLinesBefore>& newestFirst) const;
+  // Fills walked_, newest first.
+  void PiecesBefore(std::size_t begin);
   std::size_t LongLineBase(std::size_t lineFeed) const;
   std::string_view TextOf(Piece piece) const;
-  void ReportFrame(Piece match, std::uint64_t number);
+  void ReportFrame(Piece match, std::uint64_t number, std::uint64_t fileNumber);
   TextSearchOutcome Drain();
 
   const char* FindCandidate();
@@ -85,6 +136,9 @@ class FileScan {
 
   const TextMatcher& matcher_;
   const FoldedNeedle& needle_;
+  const std::size_t linesBefore_;
+  const std::size_t linesAfter_;
+  const std::size_t lookBehind_;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
@@ -108,23 +162,21 @@ class FileScan {
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
-  // starting at lineBase_, with piecesBeforeBase_ pieces before it.
+  // starting at lineBase_, with piecesBeforeBase_ pieces and
+  // lineFeedsBeforeBase_ line feeds before it.
   std::size_t countedTo_ = 0;
   std::size_t lineBase_ = 0;
   std::uint64_t piecesBeforeBase_ = 0;
-  // The last lines of more than one piece: walking back needs their bases.
-  std::array<LongLine, kLinesBefore> longLines_{};
-  std::size_t longLinesSeen_ = 0;
+  std::uint64_t lineFeedsBeforeBase_ = 0;
+  // The last lines of more than one piece, as many as walking back from a
+  // match may cross, oldest first: walking back needs their bases.
+  std::deque<LongLine> longLines_;
+  // The pieces walked back from a match, newest first.
+  std::vector<Piece> walked_;
 
   // ContextRing as the previous frame left it, as display texts with their
-  // numbers, oldest first; only lines read from this file.
-  struct RingLine {
-    std::string Text;
-    std::uint64_t Number = 0;
-  };
-  std::array<RingLine, kRingSlots> ring_;
-  std::size_t ringSize_ = 0;
-  std::array<RingLine, kRingSlots> nextRing_;
+  // numbers; only lines read from this file.
+  LineRing ring_;
 };
 
 TextSearchOutcome FileScan::Run() {
@@ -145,6 +197,7 @@ TextSearchOutcome FileScan::Run() {
     const std::size_t wholePieces = (at - lineBase_) / kPiece;
     Piece piece{lineBase_ + wholePieces * kPiece, 0};
     const std::uint64_t number = piecesBeforeBase_ + wholePieces + 1;
+    const std::uint64_t fileNumber = lineFeedsBeforeBase_ + 1;
     piece.end = PieceEnd(piece.begin, at, true);
     if (quit_) return TextSearchOutcome::Quit;
     bool inLineText = false;
@@ -162,7 +215,7 @@ TextSearchOutcome FileScan::Run() {
       continue;
     }
     if (sink_.QuitRequested()) return TextSearchOutcome::Quit;
-    ReportFrame(piece, number);
+    ReportFrame(piece, number, fileNumber);
   }
 }
 
@@ -304,11 +357,15 @@ bool FileScan::ReadNextBlock(std::size_t keepFrom, bool askQuit) {
 void FileScan::CountLineFeed(std::size_t offset) {
   const std::size_t span = offset - lineBase_;
   if (span >= kPiece) {
-    longLines_[longLinesSeen_++ % longLines_.size()] = {lineBase_, offset};
+    if (linesBefore_ > 0) {
+      if (longLines_.size() == linesBefore_) longLines_.pop_front();
+      longLines_.push_back({lineBase_, offset});
+    }
     piecesBeforeBase_ += span / kPiece + 1;
   } else {
     ++piecesBeforeBase_;
   }
+  ++lineFeedsBeforeBase_;
   lineBase_ = offset + 1;
 }
 
@@ -325,6 +382,7 @@ void FileScan::CountUpTo(std::size_t target) {
       --lineFeedCount;
     }
     piecesBeforeBase_ += lineFeedCount;
+    lineFeedsBeforeBase_ += lineFeedCount;
     lineBase_ = offset + lineFeeds.Last() + 1;
   };
   ScanLineFeeds(stream_.At(from), stream_.At(target), countChunk,
@@ -347,18 +405,18 @@ std::size_t FileScan::PieceEnd(std::size_t begin, std::size_t searchFrom, bool a
 }
 
 std::size_t FileScan::LongLineBase(std::size_t lineFeed) const {
-  for (const LongLine& line : longLines_) {
-    if (line.lineFeed == lineFeed) return line.base;
-  }
+  const auto line =
+      std::lower_bound(longLines_.begin(), longLines_.end(), lineFeed,
+                       [](const LongLine& a, std::size_t offset) { return a.lineFeed < offset; });
+  if (line != longLines_.end() && line->lineFeed == lineFeed) return line->base;
   assert(false && "every long line in the stretch is remembered");
   return lineFeed;
 }
 
-std::size_t FileScan::PiecesBefore(std::size_t begin,
-                                   std::array<Piece, kLinesBefore>& newestFirst) const {
-  std::size_t count = 0;
+void FileScan::PiecesBefore(std::size_t begin) {
+  walked_.clear();
   std::size_t end = begin;
-  while (count < newestFirst.size() && end > stretchBegin_) {
+  while (walked_.size() < linesBefore_ && end > stretchBegin_) {
     const std::size_t last = end - 1;
     std::size_t start = 0;
     if (*stream_.At(last) != '\n') {
@@ -376,10 +434,9 @@ std::size_t FileScan::PiecesBefore(std::size_t begin,
       }
       start = base + (last - base) / kPiece * kPiece;
     }
-    newestFirst[count++] = {start, end};
+    walked_.push_back({start, end});
     end = start;
   }
-  return count;
 }
 
 std::string_view FileScan::TextOf(Piece piece) const {
@@ -389,40 +446,49 @@ std::string_view FileScan::TextOf(Piece piece) const {
   return text;
 }
 
-void FileScan::ReportFrame(Piece match, std::uint64_t number) {
-  sink_.FrameBegin(number);
+void FileScan::ReportFrame(Piece match, std::uint64_t number, std::uint64_t fileNumber) {
+  sink_.FrameBegin(number, fileNumber);
 
   // ContextRing: the lines the scan read before the match, newest last.
-  std::array<Piece, kLinesBefore> walked{};
-  const std::size_t walkedCount = PiecesBefore(match.begin, walked);
-  const std::size_t fromRing = std::min(ringSize_, kLinesBefore - walkedCount);
-  std::size_t size = 0;
-  for (std::size_t i = ringSize_ - fromRing; i < ringSize_; ++i)
-    std::swap(nextRing_[size++], ring_[i]);
+  PiecesBefore(match.begin);
+  const std::size_t walkedCount = walked_.size();
+  const std::size_t fromRing = std::min(ring_.Size(), linesBefore_ - walkedCount);
+  ring_.DropOldest(ring_.Size() - fromRing);
+  // A walked piece that ends in a line feed ends the line before the next.
+  std::uint64_t walkedFileNumber = fileNumber;
+  for (const Piece& piece : walked_) {
+    if (*stream_.At(piece.end - 1) == '\n') --walkedFileNumber;
+  }
   for (std::size_t i = walkedCount; i-- > 0;) {
-    nextRing_[size].Text.assign(TextOf(walked[i]));
-    nextRing_[size++].Number = number - 1 - i;
+    RingLine& line = ring_.Append();
+    line.Text.assign(TextOf(walked_[i]));
+    line.Number = number - 1 - i;
+    line.FileNumber = walkedFileNumber;
+    if (*stream_.At(walked_[i].end - 1) == '\n') ++walkedFileNumber;
   }
-  nextRing_[size].Text.assign(TextOf(match));
-  nextRing_[size++].Number = number;
+  RingLine& matchLine = ring_.Append();
+  matchLine.Text.assign(TextOf(match));
+  matchLine.Number = number;
+  matchLine.FileNumber = fileNumber;
   // Slots not yet filled from this file show nothing.
-  for (std::size_t i = 0; i < size; ++i) {
-    sink_.FrameLine(nextRing_[i].Text, nextRing_[i].Number, i + 1 == size);
+  for (std::size_t i = 0; i < ring_.Size(); ++i) {
+    const RingLine& line = ring_[i];
+    sink_.FrameLine(line.Text, line.Number, line.FileNumber, i + 1 == ring_.Size());
   }
-  ring_.swap(nextRing_);
-  ringSize_ = size;
 
   std::uint64_t counter = number;
+  std::uint64_t fileCounter = fileNumber;
   std::size_t at = match.end;
   // Whether the scan goes on at a line's start, told by the byte before it
   // while that byte is still kept: reading on may drop it.
   bool atLineStart = at == 0 || *stream_.At(at - 1) == '\n';
-  for (std::size_t i = 0; i < kLinesAfter; ++i) {
+  for (std::size_t i = 0; i < linesAfter_; ++i) {
     if (at == stream_.End() && !ReadNextBlock(at, false)) break;
     const Piece piece{at, PieceEnd(at, at, false)};
     ++counter;
+    if (atLineStart) ++fileCounter;
     const std::string_view text = TextOf(piece);
-    sink_.FrameLine(text, counter, matcher_.FoundIn(text));
+    sink_.FrameLine(text, counter, fileCounter, matcher_.FoundIn(text));
     atLineStart = *stream_.At(piece.end - 1) == '\n';
     at = piece.end;
   }
@@ -432,8 +498,9 @@ void FileScan::ReportFrame(Piece match, std::uint64_t number) {
   stretchAtLineStart_ = atLineStart;
   stretchBegin_ = scanFrom_ = countedTo_ = lineBase_ = at;
   piecesBeforeBase_ = counter;
-  longLinesSeen_ = 0;
-  longLines_.fill({});
+  // The line at `at`: the next one when the last piece ended its line.
+  lineFeedsBeforeBase_ = atLineStart ? fileCounter : fileCounter - 1;
+  longLines_.clear();
 }
 
 }  // namespace
@@ -443,11 +510,15 @@ TextSearch::TextSearch(std::string_view searchText, std::size_t blockSize)
 
 TextSearch::TextSearch(std::string_view searchText, const MatchOptions& options,
                        std::size_t blockSize)
-    : matcher_(searchText, options), blockSize_(blockSize) {}
+    : matcher_(searchText, options),
+      linesBefore_(options.LinesBefore),
+      linesAfter_(options.LinesAfter),
+      blockSize_(blockSize) {}
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
   TextStream stream(source, blockSize_, buffer_);
-  const TextSearchOutcome outcome = FileScan(matcher_, stream, sink).Run();
+  const TextSearchOutcome outcome =
+      FileScan(matcher_, linesBefore_, linesAfter_, stream, sink).Run();
   readError_ = stream.ReadError();
   return outcome == TextSearchOutcome::Searched && readError_ != 0 ? TextSearchOutcome::ReadFailed
                                                                    : outcome;

@@ -2,7 +2,8 @@
 #pragma once
 // The text search of one file: every line that holds the search text
 // (by default ASCII letters folded, other bytes exact; text_matcher.h) is shown in a frame with the
-// four lines read before it and the four read after it.
+// lines read before it and those read after it, four of each unless the
+// options say otherwise (MatchOptions::LinesBefore, LinesAfter).
 //
 // Lines are what the classic 600-byte text-mode reads deliver: carriage
 // returns dropped, the first Ctrl-Z ends the file, at most 599 characters or
@@ -25,19 +26,26 @@ namespace quarrix {
 // Receives what the search found in one file, frame by frame: the line
 // number of the match, then the frame's lines in order, then its end. The
 // sink decides how a frame looks; the search only says what is in it.
+//
+// Every line comes with two numbers. The frame's number counts each piece
+// of a line longer than 599 characters as a line of its own, as the frames
+// always have; the file's own number counts line feeds alone, as an editor
+// does, so that it still points at the right line after a long one.
 class TextSearchSink {
  public:
   virtual ~TextSearchSink() = default;
-  // A frame starts; matchLine is the number of the line that holds the text.
-  virtual void FrameBegin(std::uint64_t matchLine) = 0;
-  // One line of the frame: up to four read before the match, the match, and
-  // up to four read after it. text is the line's text (no line feed, cut at
-  // its first NUL). holdsText is true for the match and for a line after it
-  // that holds the text too; a line before the match never counts, since
-  // the frame shows it as context. A line before the match may come from an
-  // earlier part of the file than the lines just above the match, so each
-  // line carries its own number.
-  virtual void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) = 0;
+  // A frame starts; matchLine is the number of the line that holds the text,
+  // matchFileLine its number in the file.
+  virtual void FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) = 0;
+  // One line of the frame: up to LinesBefore read before the match, the
+  // match, and up to LinesAfter read after it. text is the line's text (no
+  // line feed, cut at its first NUL). holdsText is true for the match and
+  // for a line after it that holds the text too; a line before the match
+  // never counts, since the frame shows it as context. A line before the
+  // match may come from an earlier part of the file than the lines just
+  // above the match, so each line carries its own numbers.
+  virtual void FrameLine(std::string_view text, std::uint64_t lineNumber,
+                         std::uint64_t fileLineNumber, bool holdsText) = 0;
   virtual void FrameEnd() = 0;
   // Asked before every frame and after every block read between frames (a
   // frame, once begun, is reported whole); once it answers true nothing more
@@ -77,6 +85,8 @@ class TextSearch {
 
  private:
   TextMatcher matcher_;
+  std::size_t linesBefore_;
+  std::size_t linesAfter_;
   std::size_t blockSize_;
   std::vector<char> buffer_;
   int readError_ = 0;

@@ -144,9 +144,11 @@ std::size_t TextStream::AlignedStart(std::size_t kept) const {
 
 void TextStream::MakeRoomForBlock() {
   const std::size_t kept = tail_ - head_;
-  assert(kept <= kKeepReserve && "callers keep only a few lines across a read");
-  // Callers keep far less than the reserve; growing is only a safety net.
-  const std::size_t needed = kept + blockSize_ + kKeepReserve + kReadAlignment;
+  // Callers mostly keep less than the reserve. One that keeps more (many
+  // lines of context) gets room for as much again, so that each move of
+  // what it keeps comes after reading at least that much.
+  const std::size_t extra = kept > kKeepReserve ? kept : 0;
+  const std::size_t needed = kept + extra + blockSize_ + kKeepReserve + kReadAlignment;
   if (buffer_.size() < needed) buffer_.resize(needed);
   const std::size_t start = AlignedStart(kept);
   if (head_ != start) {

@@ -7,7 +7,8 @@
 // they stand, nothing from the first Ctrl-Z (26) on. A read error ends the
 // text too, but is kept (ReadError), so that the caller can tell a failed
 // file from one read to its end. Memory is constant per file: two blocks and
-// a small reserve for what the caller asks to keep.
+// a small reserve for what the caller asks to keep, or twice what it keeps
+// when that is more.
 //
 // Threads: none of these classes is shared; each reader belongs to the thread
 // that made it.
@@ -86,7 +87,8 @@ class TextStream {
  public:
   static constexpr std::size_t kDefaultBlockSize = 128 * 1024;
   // Room beyond two blocks for the text a caller keeps across a read (a few
-  // lines). Kept small, so that tests with tiny blocks move the window often.
+  // lines; the window grows for a caller that keeps more). Kept small, so
+  // that tests with tiny blocks move the window often.
   static constexpr std::size_t kKeepReserve = 4 * 1024;
   // Where each block is read to starts on a cache line: the kernel copies
   // into a misaligned buffer at well over half again the cost, which on a

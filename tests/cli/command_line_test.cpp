@@ -175,6 +175,38 @@ TEST(CommandLine, ThreadsTakeAWholeNumberFromOneTo1024) {
   }
 }
 
+// How many lines a frame shows on each side, as grep takes -A, -B and -C:
+// -A and -B say more than -C wherever they stand, and the last of each
+// counts.
+TEST(CommandLine, ContextOnEitherSide) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::size_t Before, After;
+  };
+  constexpr std::size_t kMost = static_cast<std::size_t>(-1);
+  const std::vector<Case> cases = {
+      {{"x", "t"}, 4, 4},
+      {{"-A", "2", "x", "t"}, 4, 2},
+      {{"-B0", "x", "t"}, 0, 4},
+      {{"-C", "7", "x", "t"}, 7, 7},
+      {{"--context=0", "x", "t"}, 0, 0},
+      {{"-C7", "-A1", "x", "t"}, 7, 1},
+      {{"-A1", "-C7", "x", "t"}, 7, 1},
+      {{"x", "t", "-B", "3", "--context", "9"}, 3, 9},
+      {{"-C2", "-C5", "x", "t"}, 5, 5},
+      {{"-rC3", "x", "t"}, 3, 3},
+      {{"--after=12", "--before-context", "1", "x", "t"}, 1, 12},
+      {{"-A", "99999999999999999999999", "x", "t"}, 4, kMost},
+      {{"-C3", "x"}, 3, 3},  // a listing takes it too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const CommandLine parsed = ParseCommandLine(c.Args);
+    EXPECT_EQ(parsed.Criteria.Matching.LinesBefore, c.Before);
+    EXPECT_EQ(parsed.Criteria.Matching.LinesAfter, c.After);
+  }
+}
+
 // Each malformed line with the message GNU getopt gives for it.
 TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
   struct Case {
@@ -213,6 +245,21 @@ TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
       {{"--t=2", "a"},
        "option '--t=2' is ambiguous; possibilities: '--time-style' '--to' '--threads'"},
   };
+  cases.push_back({{"a", "-C"}, "option requires an argument -- 'C'"});
+  cases.push_back({{"a", "--after-context"}, "option '--after-context' requires an argument"});
+  // --co was --color's alone.
+  cases.push_back(
+      {{"--co", "a"}, "option '--co' is ambiguous; possibilities: '--color' '--context'"});
+  for (const char* lines : {"-1", "x", "", "2x", "+2", " 2", "1.5", "0x10"}) {
+    for (const char* option : {"after-context", "before-context", "context"}) {
+      const std::string message = "invalid argument '" + std::string(lines) + "' for --" + option +
+                                  " (use a whole number of lines, 0 or more)";
+      cases.push_back({{"--" + std::string(option) + "=" + lines, "a", "t"}, message});
+    }
+    cases.push_back({{"-B", lines, "a", "t"},
+                     "invalid argument '" + std::string(lines) +
+                         "' for --before-context (use a whole number of lines, 0 or more)"});
+  }
   for (const char* count : {"0", "-1", "x", "99999", "1025", "", "2x", "+2", " 2", "1.5", "0x10",
                             "18446744073709551617"}) {
     const std::string message = "invalid argument '" + std::string(count) +

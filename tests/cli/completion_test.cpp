@@ -100,6 +100,9 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
       {{"quarrix-find", "--thr"}, "--threads=\n"},
       {{"quarrix-find", "-j", ""}, "\n"},  // a number: no file names
       {{"quarrix-find", "--threads", "=", ""}, "\n"},
+      {{"quarrix-find", "--cont"}, "--context=\n"},
+      {{"quarrix-find", "-B", ""}, "\n"},  // a number of lines
+      {{"quarrix-find", "--after-context", "=", ""}, "\n"},
       {{"quarrix-find", "-V"}, "-V\n"},
       // A name with a blank completes whole.
       {{"quarrix-find", "my"}, "my dir\nmy.txt\n"},
@@ -129,6 +132,8 @@ TEST(Completions, FishCompletesOptionsAndTheirValues) {
       {"quarrix-find --colour=n", "--colour=never\tColour the output\n"},
       {"quarrix-find --thr", "--threads\tSearch TEXT with N threads (1 to 1024)\n"},
       {"quarrix-find -j ", ""},
+      {"quarrix-find -C ", ""},
+      {"quarrix-find --before", "--before-context\tShow N lines before each match\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);

@@ -3,19 +3,21 @@
 // search folds ASCII letters only, and grep's folding of other letters
 // depends on the locale).
 //
-// grep -C4 merges overlapping groups; quarrix-find shows each frame whole and
-// never merges, as its man page says:
-// - a line that holds the text within the four lines after a frame's match
-//   is shown in that frame and opens no frame of its own, so the lines after
-//   it that only it would have brought in are not shown;
-// - a frame's lines before its match are the four read last, so they may
-//   repeat lines of the frame before, and a line shown there counts as
-//   context even when it holds the text (it was shown as a match before).
+// grep -C4 (or -A A -B B) merges overlapping groups; quarrix-find shows each
+// frame whole and never merges, as its man page says:
+// - a line that holds the text within the A lines after a frame's match is
+//   shown in that frame and opens no frame of its own, so the lines after it
+//   that only it would have brought in are not shown;
+// - a frame's lines before its match are the B read last, so they may repeat
+//   lines of the frame before, and a line shown there counts as context even
+//   when it holds the text (it was shown as a match before).
 // So the comparison is exact modulo those rules: from grep's matches follow
-// the frames quarrix-find must open; every line within four lines of their
-// matches must be shown with grep's text and grep's match marker (a match
-// when any of its showings is one), no other line may be shown, a line
-// shown twice must read the same, and "--" must stand between the frames.
+// the frames quarrix-find must open; every line from B lines before to A
+// lines after their matches must be shown with grep's text and grep's match
+// marker (a match when any of its showings is one), no other line may be
+// shown (the lines a frame shows from further back were shown by an earlier
+// frame), a line shown twice must read the same, and "--" must stand between
+// the frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,11 +34,17 @@ namespace quarrix::testing {
 namespace {
 
 constexpr const char* kNeedle = "Needle";
-constexpr int kContext = 4;
+
+// How many lines a frame shows before and after its match.
+struct Context {
+  int Before = 4;
+  int After = 4;
+};
 
 // Many files, and files dense with matches so that frames come close
-// together, cover each other and follow each other at every distance.
-void FillRandomTree(TempTree& tree, unsigned seed) {
+// together, cover each other and follow each other at every distance. With
+// longLines, lines of up to 2000 characters that never hold the text.
+void FillRandomTree(TempTree& tree, unsigned seed, bool longLines = false) {
   std::mt19937 random(seed);
   const std::vector<std::string> words = {
       "hay", "stack", "NEEDLE", "needles", "nEeDlE",  "need", "le",  "pin", "\t",
@@ -51,7 +59,9 @@ void FillRandomTree(TempTree& tree, unsigned seed) {
     std::string contents;
     const int lines = static_cast<int>(random() % 80);
     for (int line = 0; line < lines; ++line) {
-      if (static_cast<int>(random() % density) == 0) {
+      if (longLines && random() % 6 == 0) {
+        contents += std::string(500 + random() % 1500, "xyz"[random() % 3]);
+      } else if (static_cast<int>(random() % density) == 0) {
         const int wordsInLine = 1 + static_cast<int>(random() % 8);
         for (int w = 0; w < wordsInLine; ++w) contents += words[random() % words.size()] + " ";
       } else {
@@ -113,18 +123,18 @@ struct Expected {
   int Frames = 0;
 };
 
-Expected FramesFromGrep(const GrepOutput& grep) {
+Expected FramesFromGrep(const GrepOutput& grep, Context context = {}) {
   Expected expected;
   for (const auto& [path, matches] : grep.Matches) {
     std::vector<int> frames;
     for (const int match : matches) {
-      if (frames.empty() || match > frames.back() + kContext) frames.push_back(match);
+      if (frames.empty() || match > frames.back() + context.After) frames.push_back(match);
     }
     expected.Frames += static_cast<int>(frames.size());
     for (const int frame : frames) {
-      for (int number = frame - kContext; number <= frame + kContext; ++number) {
-        // grep shows every line within four of a match, so a line it does
-        // not show does not exist.
+      for (int number = frame - context.Before; number <= frame + context.After; ++number) {
+        // grep shows every line so near a match, so a line it does not
+        // show does not exist.
         const auto shown = grep.Lines.find({path, number});
         if (shown != grep.Lines.end()) expected.Lines.insert(*shown);
       }
@@ -269,6 +279,85 @@ TEST_P(RandomTree, MatchOptionsShowGrepsLinesModuloTheFrameRules) {
     EXPECT_EQ(run.ExitCode, expected.Frames > 0 ? 0 : 1) << run.Err;
     EXPECT_EQ(Differences(mine.Lines, expected.Lines), "");
     EXPECT_EQ(mine.Separators + 1, std::max(expected.Frames, 1));
+  }
+}
+
+// Any number of lines on either side, as -A, -B and -C ask, beside grep
+// asked the same.
+TEST_P(RandomTree, ContextOfAnySizeShowsGrepsLinesModuloTheFrameRules) {
+  struct Mode {
+    std::vector<std::string> Ours;
+    Context Lines;
+  };
+  const Mode modes[] = {
+      {{"-C0"}, {0, 0}},
+      {{"-A0"}, {4, 0}},
+      {{"-B0"}, {0, 4}},
+      {{"-C", "1"}, {1, 1}},
+      {{"-A3", "-B1"}, {1, 3}},
+      {{"-B", "7", "-A", "2"}, {7, 2}},
+      {{"--context=12"}, {12, 12}},
+      {{"-C2", "--before-context=30"}, {30, 2}},
+  };
+  const Place place = PlacesOf(tree_).front();
+  for (const Mode& mode : modes) {
+    std::vector<std::string> ours = {"-r0", "--format=grep"};
+    ours.insert(ours.end(), mode.Ours.begin(), mode.Ours.end());
+    ours.insert(ours.end(), {place.Spec, kNeedle});
+    const std::vector<std::string> grepArgs = {"grep",
+                                               "-rniF",
+                                               "-A",
+                                               std::to_string(mode.Lines.After),
+                                               "-B",
+                                               std::to_string(mode.Lines.Before),
+                                               "--with-filename",
+                                               "-Z",
+                                               kNeedle,
+                                               place.GrepFolder};
+    SCOPED_TRACE(::testing::PrintToString(mode.Ours));
+
+    const ProgramOutcome run = RunFind({ours, place.WorkingDir});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const GrepOutput theirs = ParseNulSeparated(RunTool(grepArgs, place.WorkingDir));
+    const GrepOutput mine = ParseNulSeparated(run.Out);
+    ASSERT_EQ(theirs.Problems, std::vector<std::string>{});
+    EXPECT_EQ(mine.Problems, std::vector<std::string>{});
+    const Expected expected = FramesFromGrep(theirs, mode.Lines);
+    ASSERT_GT(expected.Frames, 100) << "the tree should give grep plenty to find";
+    EXPECT_EQ(Differences(mine.Lines, expected.Lines), "");
+    EXPECT_EQ(mine.Separators + 1, expected.Frames);
+  }
+}
+
+// After lines longer than 599 characters, which the frames show in pieces,
+// the numbers of the lines that hold the text are grep's, whatever the
+// context: with none the lines are grep's very lines, with some their
+// matches are.
+TEST_P(RandomTree, LineNumbersAfterLongLinesAreGreps) {
+  TempTree tree;
+  FillRandomTree(tree, GetParam(), true);
+  const std::string grep =
+      RunTool({"grep", "-rniF", "--with-filename", "-Z", kNeedle, tree.Root()});
+  const GrepOutput theirs = ParseNulSeparated(grep);
+  ASSERT_EQ(theirs.Problems, std::vector<std::string>{});
+  ASSERT_GT(theirs.Lines.size(), 100u);
+  const std::vector<std::string> contexts[] = {{"-C0"}, {}, {"-B9", "-A2"}};
+  for (const std::vector<std::string>& context : contexts) {
+    SCOPED_TRACE(::testing::PrintToString(context));
+    std::vector<std::string> ours = {"-r0", "--format=grep"};
+    ours.insert(ours.end(), context.begin(), context.end());
+    ours.insert(ours.end(), {tree.Path("*"), kNeedle});
+    const ProgramOutcome run = RunFind({ours});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const GrepOutput mine = ParseNulSeparated(run.Out);
+    std::map<LineKey, ShownLine> matches;
+    for (const auto& [key, line] : mine.Lines) {
+      if (line.Match) matches.insert({key, line});
+    }
+    EXPECT_EQ(Differences(matches, theirs.Lines), "");
+    if (!context.empty() && context.front() == "-C0") {
+      EXPECT_EQ(mine.Lines.size(), matches.size());
+    }
   }
 }
 

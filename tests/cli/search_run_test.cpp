@@ -218,6 +218,64 @@ TEST_F(SmallTree, GrepFormShowsEachFrameLineWithPathAndNumber) {
   EXPECT_EQ(tabs.Out, Lines({"tab\t.txt:1:\t\thello indented", "tab\t.txt-2-\tnext"}));
 }
 
+// The lines a frame shows around its match, in both forms, and the numbers
+// after a line longer than 599 characters: the window's frames count its
+// pieces, grep's lines the file's lines.
+TEST_F(SmallTree, ContextAndLineNumbersAfterALongLineInBothForms) {
+  const std::string a599(599, 'a'), a102(102, 'a');
+  // Pieces: 1 x, 2 to 4 the long line, 5 before, 6 hello; lines 1 to 4.
+  const std::string longFile =
+      "x\n" + std::string(1300, 'a') + "\nbefore\nhello\nafter 1\nafter 2\n";
+  tree_.AddFile("long.txt", longFile);
+  tree_.AddFile("m.txt", "hello\nhello\nx\nhello\n");
+  const std::string fileLine = "  File : long.txt " + std::to_string(longFile.size()) + " Bytes";
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Out;
+  };
+  const std::vector<Case> cases = {
+      {{"--format=grep", "long.txt", "hello"},
+       Lines({"long.txt-2-" + a599, "long.txt-2-" + a599, "long.txt-2-" + a102, "long.txt-3-before",
+              "long.txt:4:hello", "long.txt-5-after 1", "long.txt-6-after 2"})},
+      {{"long.txt", "hello"},
+       Lines({fileLine, "\t--- BEGIN Line 6", "\t\t" + a599, "\t\t" + a599, "\t\t" + a102,
+              "\t\tbefore", "\t\thello", "\t\tafter 1", "\t\tafter 2", "\t--- END",
+              "Found 1 file(s)"})},
+      {{"-B2", "-A1", "long.txt", "hello"},
+       Lines({fileLine, "\t--- BEGIN Line 6", "\t\t" + a102, "\t\tbefore", "\t\thello",
+              "\t\tafter 1", "\t--- END", "Found 1 file(s)"})},
+      {{"--format=grep", "-C0", "long.txt", "hello"}, Lines({"long.txt:4:hello"})},
+      {{"--format=grep", "-B", "1", "--after-context=0", "long.txt", "hello"},
+       Lines({"long.txt-3-before", "long.txt:4:hello"})},
+      {{"--format=grep", "-C1", "-B5", "long.txt", "hello"},
+       Lines({"long.txt-1-x", "long.txt-2-" + a599, "long.txt-2-" + a599, "long.txt-2-" + a102,
+              "long.txt-3-before", "long.txt:4:hello", "long.txt-5-after 1"})},
+      // No context: each line that holds the text opens a frame, even side by side.
+      {{"--format=grep", "-C0", "m.txt", "hello"},
+       Lines({"m.txt:1:hello", "--", "m.txt:2:hello", "--", "m.txt:4:hello"})},
+      {{"-C0", "m.txt", "hello"},
+       Lines({"  File : m.txt 20 Bytes", "\t--- BEGIN Line 1", "\t\thello", "\t--- END",
+              "\t--- BEGIN Line 2", "\t\thello", "\t--- END", "\t--- BEGIN Line 4", "\t\thello",
+              "\t--- END", "Found 1 file(s)"})},
+      // A match among the lines after a frame's opens no frame of its own.
+      {{"--format=grep", "-A1", "-B0", "m.txt", "hello"},
+       Lines({"m.txt:1:hello", "m.txt:2:hello", "--", "m.txt:4:hello"})},
+      {{"--format=grep", "-A0", "-B3", "m.txt", "hello"},
+       Lines({"m.txt:1:hello", "--", "m.txt-1-hello", "m.txt:2:hello", "--", "m.txt-1-hello",
+              "m.txt-2-hello", "m.txt-3-x", "m.txt:4:hello"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    for (const char* threads : {"-j1", "-j4"}) {
+      std::vector<std::string> args = c.Args;
+      args.insert(args.begin(), threads);
+      const ProgramOutcome run = RunFind({args, tree_.Root()});
+      EXPECT_EQ(run.ExitCode, 0) << run.Err;
+      EXPECT_EQ(run.Out, c.Out) << threads;
+    }
+  }
+}
+
 TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) {
   tree_.AddFile("a.txt", "x\n");
   tree_.AddFile("b.txt", "a b.txt line\n");

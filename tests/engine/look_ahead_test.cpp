@@ -131,10 +131,14 @@ SearchCriteria Criteria(const std::string& spec, const std::string& text) {
   return criteria;
 }
 
-// Everything the port was told: the lines with their looks, and the files
-// that failed or were passed over.
-std::vector<std::string> Transcript(const testing::RecordingPort& port) {
+// Everything the port was told: the lines with their looks (and numbers, if
+// asked), and the files that failed or were passed over.
+std::vector<std::string> Transcript(const testing::RecordingPort& port, bool numbers = false) {
   std::vector<std::string> told = port.StyledTexts();
+  for (std::size_t i = 0; numbers && i < told.size(); ++i) {
+    const LineOrigin& origin = port.Lines[i].Origin;
+    told[i] += " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
+  }
   for (const auto& [path, error] : port.OpenFailures) {
     told.push_back("open failed: " + path + " " + std::to_string(error));
   }
@@ -153,7 +157,8 @@ bool Says(const std::vector<std::string>& transcript, const std::string& text) {
 
 std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& criteria,
                                  const std::shared_ptr<FileSearcher>& searcher = nullptr,
-                                 const std::function<void()>& atFirstLine = {}) {
+                                 const std::function<void()>& atFirstLine = {},
+                                 bool numbers = false) {
   RecordedWorker run;
   run.Worker.LookAheadHelpers = helpers;
   if (searcher) run.Worker.AheadSearcher = searcher;
@@ -163,7 +168,7 @@ std::vector<std::string> RunWith(std::size_t helpers, const SearchCriteria& crit
     first = false;
   };
   run.Run(criteria);
-  return Transcript(run.Port);
+  return Transcript(run.Port, numbers);
 }
 
 void Rewrite(const std::string& path, const std::string& contents) {
@@ -222,6 +227,33 @@ TEST(LookAhead, TheSameReportWithAnyNumberOfHelpers) {
     EXPECT_EQ(RunWith(helpers, listing), listed);
   }
   EXPECT_TRUE(writer.StillWaits());
+}
+
+// What a helper keeps of a file replays as the worker's own search shows
+// it, whatever the context: the frames' lines and both numbers of each.
+TEST(LookAhead, TheSameFramesAndNumbersWithAnyContext) {
+  TempTree tree;
+  for (int i = 0; i < 60; ++i) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      if ((line * 7 + i) % 11 == 0) text += std::string(600 + 97 * (line % 9), 'w') + "\n";
+      text += (line * 5 + i) % 13 == 0 ? "a needle here\n" : "line " + std::to_string(line) + "\n";
+    }
+    tree.AddFile("t/" + std::string(i % 3, 'd') + "/f" + std::to_string(i) + ".txt", text);
+  }
+  for (const auto& [before, after] : {std::pair{4, 4}, {0, 0}, {9, 1}, {1, 12}}) {
+    SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after");
+    SearchCriteria criteria = Criteria(tree.Path("t/*.txt"), "needle");
+    criteria.Matching.LinesBefore = static_cast<std::size_t>(before);
+    criteria.Matching.LinesAfter = static_cast<std::size_t>(after);
+    const std::vector<std::string> expected = RunWith(0, criteria, nullptr, {}, true);
+    ASSERT_TRUE(Says(expected, "Found 60 file(s) 0/0"));
+    auto searcher = std::make_shared<RecordingSearcher>();
+    EXPECT_EQ(
+        RunWith(4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }, true),
+        expected);
+    EXPECT_FALSE(searcher->Answered().empty());
+  }
 }
 
 // Helpers that finish out of order, one held until the worker has passed

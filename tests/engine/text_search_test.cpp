@@ -22,6 +22,8 @@ namespace {
 using testing::kFileLineEvent;
 using testing::kQuitEvent;
 using testing::MemoryByteSource;
+using testing::ModelContext;
+using testing::ModelNumbers;
 using testing::ModelTextSearch;
 using testing::RecordingTextSink;
 using Events = std::vector<std::string>;
@@ -46,6 +48,38 @@ std::vector<std::uint64_t> LineNumbers(std::string_view bytes, std::string_view 
   RecordingTextSink sink;
   search.SearchSource(source, sink);
   return sink.LineNumbers;
+}
+
+MatchOptions WithContext(ModelContext context) {
+  MatchOptions options;
+  options.LinesBefore = context.Before;
+  options.LinesAfter = context.After;
+  return options;
+}
+
+// What the search tells a sink, everything recorded.
+RecordingTextSink Searched(std::string_view bytes, std::string_view text,
+                           const MatchOptions& options, std::size_t blockSize,
+                           std::size_t maxChunk = static_cast<std::size_t>(-1)) {
+  TextSearch search(text, options, blockSize);
+  MemoryByteSource source(bytes, maxChunk);
+  RecordingTextSink sink;
+  EXPECT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+  return sink;
+}
+
+// What the helpers ahead of the worker keep of a search, told again.
+RecordingTextSink Replayed(std::string_view bytes, std::string_view text,
+                           const MatchOptions& options) {
+  TextSearch search(text, options, 601);
+  MemoryByteSource source(bytes, 7);
+  FileFacts facts;
+  const std::function<bool()> goOn = [] { return false; };
+  FactsRecorder recorder(facts, std::size_t(-1), goOn);
+  EXPECT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
+  RecordingTextSink replayed;
+  EXPECT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
+  return replayed;
 }
 
 template <std::size_t N>
@@ -241,18 +275,77 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
     const char* name;
     std::string bytes;
     std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
+    std::vector<std::uint64_t> expectedInFile;  // the same events' numbers in the file
   } cases[] = {
       {"the ring's lines keep their numbers",
        NumberedLines(20, {7, 12}),
+       {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12},
        {0, 7, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7, 12, 4, 5, 6, 7, 12, 13, 14, 15, 16, 12}},
-      {"a long line counts one number a piece", longLine + "after needle\n", {0, 4, 1, 2, 3, 4, 4}},
+      {"a long line counts one number a piece, and one in the file",
+       longLine + "after needle\n",
+       {0, 4, 1, 2, 3, 4, 4},
+       {0, 2, 1, 1, 1, 2, 2}},
+      {"pieces of long lines before, in and after the match",
+       "x\n" + std::string(1300, 'a') + "\n" + std::string(700, 'b') + " needle" +
+           std::string(600, 'c') + "\n" + std::string(650, 'd') + "\ne\n",
+       {0, 6, 2, 3, 4, 5, 6, 7, 8, 9, 10, 6},
+       {0, 3, 2, 2, 2, 3, 3, 3, 4, 4, 5, 3}},
   };
   for (const auto& c : cases) {
-    std::vector<std::uint64_t> model;
-    ModelTextSearch(c.bytes, "needle", &model);
-    EXPECT_EQ(model, c.expected) << "model: " << c.name;
+    ModelNumbers model;
+    ModelTextSearch(c.bytes, "needle", ModelContext{}, &model);
+    EXPECT_EQ(model.Frame, c.expected) << "model: " << c.name;
+    EXPECT_EQ(model.File, c.expectedInFile) << "model: " << c.name;
     for (const std::size_t blockSize : kBlockSizes) {
-      EXPECT_EQ(LineNumbers(c.bytes, "needle", blockSize), c.expected)
+      const RecordingTextSink sink = Searched(c.bytes, "needle", {}, blockSize);
+      EXPECT_EQ(sink.LineNumbers, c.expected) << c.name << ", block size " << blockSize;
+      EXPECT_EQ(sink.FileLineNumbers, c.expectedInFile) << c.name << ", block size " << blockSize;
+    }
+  }
+}
+
+// Lines before and after the match in any number: the ring grows with the
+// lines before, and at no context a frame is its match alone.
+TEST(TextSearch, FramesShowTheContextAsked) {
+  const struct {
+    const char* name;
+    ModelContext context;
+    std::string bytes;
+    Events expected;
+  } cases[] = {
+      {"none: each match a frame of its own, even side by side",
+       {0, 0},
+       NumberedLines(6, {2, 3, 6}),
+       {kFile, Begin(2), Blue("line 2 needle"), kEnd, Begin(3), Blue("line 3 needle"), kEnd,
+        Begin(6), Blue("line 6 needle"), kEnd}},
+      {"before only",
+       {2, 0},
+       NumberedLines(6, {3, 4}),
+       {kFile, Begin(3), Black("line 1"), Black("line 2"), Blue("line 3 needle"), kEnd, Begin(4),
+        Black("line 2"), Black("line 3 needle"), Blue("line 4 needle"), kEnd}},
+      {"after only: a match in it opens no frame",
+       {0, 2},
+       NumberedLines(8, {2, 4, 5}),
+       {kFile, Begin(2), Blue("line 2 needle"), Black("line 3"), Blue("line 4 needle"), kEnd,
+        Begin(5), Blue("line 5 needle"), Black("line 6"), Black("line 7"), kEnd}},
+      {"more before than the file holds",
+       {10, 1},
+       NumberedLines(5, {4}),
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"), Blue("line 4 needle"),
+        Black("line 5"), kEnd}},
+      {"a ring longer than the after-context reaches past it",
+       {6, 1},
+       NumberedLines(12, {4, 8}),
+       {kFile, Begin(4), Black("line 1"), Black("line 2"), Black("line 3"), Blue("line 4 needle"),
+        Black("line 5"), kEnd, Begin(8), Black("line 1"), Black("line 2"), Black("line 3"),
+        Black("line 4 needle"), Black("line 6"), Black("line 7"), Blue("line 8 needle"),
+        Black("line 9"), kEnd}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ModelTextSearch(c.bytes, "needle", c.context, nullptr), c.expected)
+        << "model: " << c.name;
+    for (const std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(Searched(c.bytes, "needle", WithContext(c.context), blockSize).Events, c.expected)
           << c.name << ", block size " << blockSize;
     }
   }
@@ -399,23 +492,73 @@ TEST(TextSearch, RandomFilesGiveWhatTheLineByLineSearchGives) {
     const std::string text = RandomText(random);
     std::vector<std::uint64_t> expectedNumbers;
     const Events expected = ModelTextSearch(bytes, text, &expectedNumbers);
+    ModelNumbers expectedInFile;
+    ModelTextSearch(bytes, text, ModelContext{}, &expectedInFile);
     for (const std::size_t blockSize : kBlockSizes) {
       ASSERT_EQ(Search(bytes, text, blockSize), expected)
           << "round " << round << ", block size " << blockSize << ", text size " << text.size();
       ASSERT_EQ(LineNumbers(bytes, text, blockSize), expectedNumbers)
           << "round " << round << ", block size " << blockSize;
     }
+    ASSERT_EQ(Searched(bytes, text, {}, 64, 7).FileLineNumbers, expectedInFile.File)
+        << "round " << round;
     ASSERT_EQ(Search(bytes, text, 4096, 7), expected) << "round " << round << ", short reads";
-    // What the helpers ahead of the worker keep of a search, told again.
-    TextSearch search(text, 601);
-    MemoryByteSource source(bytes, 7);
+    ASSERT_EQ(Replayed(bytes, text, {}).Events, expected) << "round " << round << ", replayed";
+  }
+}
+
+// Any context on either side, over the same random files, also told again
+// from what a helper keeps: the ring's lines and both numbers of every line.
+TEST(TextSearch, RandomFilesWithAnyContextGiveWhatTheLineByLineSearchGives) {
+  std::mt19937 random(20250101);
+  const ModelContext contexts[] = {{0, 0}, {0, 4}, {4, 0}, {1, 7}, {9, 2}, {3, 3}, {40, 40}};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = RandomFile(random);
+    if (round % 10 == 0) {
+      while (bytes.size() < 40000) bytes += RandomFile(random);
+      std::replace(bytes.begin(), bytes.end(), '\x1a', 'b');
+    }
+    const std::string text = RandomText(random);
+    const ModelContext context = contexts[static_cast<std::size_t>(round) % std::size(contexts)];
+    ModelNumbers expectedNumbers;
+    const Events expected = ModelTextSearch(bytes, text, context, &expectedNumbers);
+    const MatchOptions options = WithContext(context);
+    const auto trace = [&](std::size_t blockSize) {
+      return "round " + std::to_string(round) + ", context " + std::to_string(context.Before) +
+             "/" + std::to_string(context.After) + ", block size " + std::to_string(blockSize);
+    };
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{64}, std::size_t{601},
+                                        std::size_t{4096}, TextStream::kDefaultBlockSize}) {
+      const RecordingTextSink sink = Searched(bytes, text, options, blockSize,
+                                              blockSize == 64 ? 7 : static_cast<std::size_t>(-1));
+      ASSERT_EQ(sink.Events, expected) << trace(blockSize);
+      ASSERT_EQ(sink.LineNumbers, expectedNumbers.Frame) << trace(blockSize);
+      ASSERT_EQ(sink.FileLineNumbers, expectedNumbers.File) << trace(blockSize);
+    }
+    const RecordingTextSink replayed = Replayed(bytes, text, options);
+    ASSERT_EQ(replayed.Events, expected) << trace(601) << ", replayed";
+    ASSERT_EQ(replayed.LineNumbers, expectedNumbers.Frame) << trace(601) << ", replayed";
+    ASSERT_EQ(replayed.FileLineNumbers, expectedNumbers.File) << trace(601) << ", replayed";
+  }
+}
+
+// One frame may hold far more than a helper keeps of a file: past the
+// budget the recorder keeps nothing more, and says the facts are no account
+// of the file.
+TEST(FactsRecorder, AFrameFarPastTheBudgetIsDropped) {
+  std::string bytes = "needle\n";
+  for (int i = 0; i < 2000; ++i) bytes += "after " + std::to_string(i) + "\n";
+  const std::function<bool()> goOn = [] { return false; };
+  for (const std::size_t after : {std::size_t{4}, std::size_t{100000}}) {
+    MatchOptions options;
+    options.LinesAfter = after;
+    TextSearch search("needle", options);
+    MemoryByteSource source(bytes);
     FileFacts facts;
-    const std::function<bool()> goOn = [] { return false; };
-    FactsRecorder recorder(facts, std::size_t(-1), goOn);
-    ASSERT_EQ(search.SearchSource(source, recorder), TextSearchOutcome::Searched);
-    RecordingTextSink replayed;
-    ASSERT_EQ(Replay(facts, replayed), TextSearchOutcome::Searched);
-    ASSERT_EQ(replayed.Events, expected) << "round " << round << ", replayed";
+    FactsRecorder recorder(facts, 1024, goOn);
+    search.SearchSource(source, recorder);
+    EXPECT_EQ(recorder.Dropped(), after > 4) << after;
+    EXPECT_LE(facts.Bytes(), 2 * 1024 + 600 + sizeof(FileFacts::Record)) << after;
   }
 }
 
@@ -446,6 +589,24 @@ TEST(TextSearch, LongLinesCountRightWhereverTheyStart) {
   for (const std::size_t blockSize :
        {std::size_t{64}, std::size_t{601}, TextStream::kDefaultBlockSize}) {
     EXPECT_EQ(Search(bytes, "needle", blockSize), expected) << "block size " << blockSize;
+  }
+  // Walking back many lines crosses many long ones.
+  std::string longLines;
+  for (std::size_t shift = 0; shift < 16; ++shift) {
+    for (int line = 0; line < 12; ++line) {
+      longLines += std::string(shift, 'p') + std::string(599 + 300 * (line % 5), 'q') + "\n";
+    }
+    longLines += "needle\n";
+  }
+  for (const ModelContext context : {ModelContext{30, 3}, ModelContext{12, 0}}) {
+    ModelNumbers numbers;
+    const Events wide = ModelTextSearch(longLines, "needle", context, &numbers);
+    for (const std::size_t blockSize : {std::size_t{601}, TextStream::kDefaultBlockSize}) {
+      const RecordingTextSink sink = Searched(longLines, "needle", WithContext(context), blockSize);
+      EXPECT_EQ(sink.Events, wide) << context.Before << ", block size " << blockSize;
+      EXPECT_EQ(sink.FileLineNumbers, numbers.File)
+          << context.Before << ", block size " << blockSize;
+    }
   }
 }
 

@@ -135,6 +135,65 @@ TEST(Worker, EveryLineCarriesItsKindAndOrigin) {
     EXPECT_EQ(search.Port.Lines[i].Origin.Path, search.Port.Lines[0].Origin.Path) << i;
 }
 
+// Frame lines carry both numbers to the port: the frame's, which counts each
+// piece of a long line, and the file's own, which counts line feeds; and a
+// frame shows the lines around its match that the criteria ask for.
+TEST(Worker, FrameLinesCarryTheFramesNumberAndTheFilesWithTheContextAsked) {
+  const std::string a599(599, 'a');
+  // Pieces: 1 x, 2 and 3 the long line, 4 needle, 5 y, 6 needle; lines 1 to 5.
+  const std::string contents = "x\n" + a599 + "tail\nneedle\ny\nneedle\n";
+  const auto describe = [](const RecordedLine& line) {
+    const char* kind = line.Kind == LineKind::FrameBegin    ? "begin "
+                       : line.Kind == LineKind::FrameEnd    ? "end "
+                       : line.Kind == LineKind::MatchLine   ? "match "
+                       : line.Kind == LineKind::ContextLine ? "context "
+                                                            : "other ";
+    std::string text = line.Origin.LineTextAt == LineOrigin::kNowhere
+                           ? std::string()
+                           : " " + line.Text.substr(line.Origin.LineTextAt, 8);
+    return kind + std::to_string(line.Origin.LineNumber) + "/" +
+           std::to_string(line.Origin.FileLineNumber) + text;
+  };
+  const struct {
+    std::size_t before, after;
+    Lines expected;
+  } cases[] = {
+      {4,
+       4,
+       {"begin 4/3", "context 1/1 x", "context 2/2 aaaaaaaa", "context 3/2 tail",
+        "match 4/3 needle", "context 5/4 y", "match 6/5 needle", "end 4/3"}},
+      {1,
+       0,
+       {"begin 4/3", "context 3/2 tail", "match 4/3 needle", "end 4/3", "begin 6/5",
+        "context 5/4 y", "match 6/5 needle", "end 6/5"}},
+      {0,
+       1,
+       {"begin 4/3", "match 4/3 needle", "context 5/4 y", "end 4/3", "begin 6/5",
+        "match 6/5 needle", "end 6/5"}},
+      {3,
+       0,
+       {"begin 4/3", "context 1/1 x", "context 2/2 aaaaaaaa", "context 3/2 tail",
+        "match 4/3 needle", "end 4/3", "begin 6/5", "context 3/2 tail", "context 4/3 needle",
+        "context 5/4 y", "match 6/5 needle", "end 6/5"}},
+  };
+  TempTree tree;
+  tree.AddFile("n/long.txt", contents);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " before, " + std::to_string(c.after) + " after");
+    SearchCriteria criteria = Criteria(tree.Path("n/*.txt"), "needle", false);
+    criteria.Matching.LinesBefore = c.before;
+    criteria.Matching.LinesAfter = c.after;
+    RecordedWorker run;
+    run.Worker.LookAheadHelpers = 0;
+    run.Run(criteria);
+    Lines described;
+    for (const RecordedLine& line : run.Port.Lines) {
+      if (IsFrameLine(line.Kind)) described.push_back(describe(line));
+    }
+    EXPECT_EQ(described, c.expected);
+  }
+}
+
 // Each line carries what its text shows, so that a front end reads it from
 // the origin and never out of the text: names that hold the very words of a
 // line's layout, a tab, or a frame's indent must not mislead it.

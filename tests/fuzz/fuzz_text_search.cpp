@@ -24,6 +24,8 @@ using quarrix::TextSearch;
 using quarrix::TextSearchOutcome;
 using quarrix::TextStream;
 using quarrix::testing::MemoryByteSource;
+using quarrix::testing::ModelContext;
+using quarrix::testing::ModelNumbers;
 using quarrix::testing::ModelTextSearch;
 using quarrix::testing::RecordingTextSink;
 
@@ -53,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryByteSource source(file, maxChunk);
   RecordingTextSink sink;
   const TextSearchOutcome outcome = search.SearchSource(source, sink);
-  std::vector<std::uint64_t> expectedNumbers;
-  const std::vector<std::string> expected = ModelTextSearch(file, text, &expectedNumbers);
+  ModelNumbers numbers;
+  const std::vector<std::string> expected = ModelTextSearch(file, text, ModelContext{}, &numbers);
+  const std::vector<std::uint64_t>& expectedNumbers = numbers.Frame;
   if (outcome != TextSearchOutcome::Searched || sink.Events != expected ||
-      sink.LineNumbers != expectedNumbers) {
+      sink.LineNumbers != expectedNumbers || sink.FileLineNumbers != numbers.File) {
     std::fprintf(stderr, "mismatch: block size %zu, reads of %zu, text of %zu bytes\n", blockSize,
                  maxChunk, text.size());
     Report("expected", expected);
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingTextSink replayed;
   if (ahead.SearchSource(again, recorder) != TextSearchOutcome::Searched ||
       Replay(facts, replayed) != TextSearchOutcome::Searched || replayed.Events != expected ||
-      replayed.LineNumbers != expectedNumbers) {
+      replayed.LineNumbers != expectedNumbers || replayed.FileLineNumbers != numbers.File) {
     std::fprintf(stderr, "the facts told again differ\n");
     Report("expected", expected);
     Report("replayed", replayed.Events);

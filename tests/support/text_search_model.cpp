@@ -11,8 +11,6 @@ namespace quarrix::testing {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 600;
-constexpr std::size_t kRingSlots = 5;
-constexpr std::size_t kLinesAfter = 4;
 
 std::string UpperCased(std::string_view text) {
   std::string upper(text);
@@ -69,6 +67,14 @@ std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string
       [&](const std::string& text) { return Contains(text, needle); }, lineNumbers);
 }
 
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
+                                         ModelContext context, ModelNumbers* numbers) {
+  const std::string needle = UpperCased(searchText);
+  return ModelFrames(
+      fileBytes, [&](const std::string& line) { return Contains(CString(line), needle); },
+      [&](const std::string& text) { return Contains(text, needle); }, nullptr, context, numbers);
+}
+
 std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
                                              const std::function<bool(std::string_view)>& holds,
                                              std::vector<std::uint64_t>* lineNumbers) {
@@ -80,14 +86,24 @@ std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
 std::vector<std::string> ModelFrames(std::string_view fileBytes,
                                      const std::function<bool(const std::string&)>& lineHolds,
                                      const std::function<bool(const std::string&)>& textHolds,
-                                     std::vector<std::uint64_t>* lineNumbers) {
+                                     std::vector<std::uint64_t>* lineNumbers, ModelContext context,
+                                     ModelNumbers* numbers) {
   const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
+  // The file's own number of each line read: one more after each line feed.
+  std::vector<std::uint64_t> fileNumberOf;
+  std::uint64_t fileLine = 1;
+  for (const std::string& line : lines) {
+    fileNumberOf.push_back(fileLine);
+    if (line.back() == '\n') ++fileLine;
+  }
   std::vector<std::string> events;
-  std::vector<std::uint64_t> numbers;
-  const auto record = [&](std::string event, std::uint64_t number) {
+  ModelNumbers recorded;
+  const auto record = [&](std::string event, std::uint64_t number, std::uint64_t fileNumber) {
     events.push_back(std::move(event));
-    numbers.push_back(number);
+    recorded.Frame.push_back(number);
+    recorded.File.push_back(fileNumber);
   };
+  const auto fileNumber = [&](std::uint64_t number) { return fileNumberOf[number - 1]; };
 
   std::size_t nextRead = 0;
   const auto readLine = [&](std::string& line) {
@@ -96,8 +112,9 @@ std::vector<std::string> ModelFrames(std::string_view fileBytes,
     return true;
   };
 
-  std::array<std::string, kRingSlots> ring;
-  std::array<std::uint64_t, kRingSlots> ringNumbers{};
+  const std::size_t ringSlots = context.Before + 1;
+  std::vector<std::string> ring(ringSlots);
+  std::vector<std::uint64_t> ringNumbers(ringSlots);
   std::size_t writePosition = 0;
   std::size_t filledSlots = 0;
   std::uint64_t lineCounter = 0;
@@ -108,53 +125,64 @@ std::vector<std::string> ModelFrames(std::string_view fileBytes,
     const std::size_t current = writePosition;
     ring[current] = line;
     ringNumbers[current] = lineCounter;
-    writePosition = (writePosition + 1) % kRingSlots;
-    filledSlots = std::min(filledSlots + 1, kRingSlots);
+    writePosition = (writePosition + 1) % ringSlots;
+    filledSlots = std::min(filledSlots + 1, ringSlots);
     if (!lineHolds(line)) continue;
 
     if (!fileLineWritten) {
-      record(std::string(kFileLineEvent), 0);
+      record(std::string(kFileLineEvent), 0, 0);
       fileLineWritten = true;
     }
     const std::uint64_t matchLine = lineCounter;
-    record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine);
-    for (std::size_t i = 0; i < kRingSlots; ++i) {
-      const std::size_t slot = (writePosition + i) % kRingSlots;
+    record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine,
+           fileNumber(matchLine));
+    for (std::size_t i = 0; i < ringSlots; ++i) {
+      const std::size_t slot = (writePosition + i) % ringSlots;
       if (slot >= filledSlots) continue;  // not yet read from this file: shown as nothing
       record(DescribeFrameLine("\t\t" + WithoutLineFeed(CString(ring[slot])),
                                slot == current ? clBlue : clBlack),
-             ringNumbers[slot]);
+             ringNumbers[slot], fileNumber(ringNumbers[slot]));
     }
-    for (std::size_t i = 0; i < kLinesAfter && readLine(line); ++i) {
+    for (std::size_t i = 0; i < context.After && readLine(line); ++i) {
       ++lineCounter;
       const std::string text = WithoutLineFeed(CString(line));
-      record(DescribeFrameLine("\t\t" + text, textHolds(text) ? clBlue : clBlack), lineCounter);
+      record(DescribeFrameLine("\t\t" + text, textHolds(text) ? clBlue : clBlack), lineCounter,
+             fileNumber(lineCounter));
     }
-    record(DescribeFrameLine("\t--- END", clNavy), matchLine);
+    record(DescribeFrameLine("\t--- END", clNavy), matchLine, fileNumber(matchLine));
   }
-  if (lineNumbers != nullptr) *lineNumbers = std::move(numbers);
+  if (lineNumbers != nullptr) *lineNumbers = recorded.Frame;
+  if (numbers != nullptr) *numbers = std::move(recorded);
   return events;
 }
 
-void RecordingTextSink::Record(std::string event, std::uint64_t lineNumber) {
+void RecordingTextSink::Record(std::string event, std::uint64_t lineNumber,
+                               std::uint64_t fileLineNumber) {
   Events.push_back(std::move(event));
   LineNumbers.push_back(lineNumber);
+  FileLineNumbers.push_back(fileLineNumber);
 }
 
-void RecordingTextSink::FrameBegin(std::uint64_t matchLine) {
+void RecordingTextSink::FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) {
   if (!fileLineRecorded_) {
-    Record(std::string(kFileLineEvent), 0);
+    Record(std::string(kFileLineEvent), 0, 0);
     fileLineRecorded_ = true;
   }
   matchLine_ = matchLine;
-  Record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine);
+  matchFileLine_ = matchFileLine;
+  Record(DescribeFrameLine("\t--- BEGIN Line " + std::to_string(matchLine), clNavy), matchLine,
+         matchFileLine);
 }
 
-void RecordingTextSink::FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) {
-  Record(DescribeFrameLine("\t\t" + std::string(text), holdsText ? clBlue : clBlack), lineNumber);
+void RecordingTextSink::FrameLine(std::string_view text, std::uint64_t lineNumber,
+                                  std::uint64_t fileLineNumber, bool holdsText) {
+  Record(DescribeFrameLine("\t\t" + std::string(text), holdsText ? clBlue : clBlack), lineNumber,
+         fileLineNumber);
 }
 
-void RecordingTextSink::FrameEnd() { Record(DescribeFrameLine("\t--- END", clNavy), matchLine_); }
+void RecordingTextSink::FrameEnd() {
+  Record(DescribeFrameLine("\t--- END", clNavy), matchLine_, matchFileLine_);
+}
 
 bool RecordingTextSink::QuitRequested() {
   ++Questions;

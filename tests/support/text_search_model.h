@@ -2,14 +2,16 @@
 #pragma once
 // A plain reference for the text reader and the text search, written for
 // clarity and never for speed: 600-byte text-mode reads one character at a
-// time, and the line-by-line search with its five-slot ring. The fast code in
-// the engine must produce exactly what these produce.
+// time, and the line-by-line search with its ring (five slots for the four
+// lines before a match, by default). The fast code in the engine must
+// produce exactly what these produce.
 //
 // Sink events are compared as text, one line per event, as the window shows
 // them:
 //   "FileLine" (before a file's first frame)
 //   "navy \t--- BEGIN Line 7", "black \t\tsome line", "blue \t\tthe match"
-// and, apart, the line number each event carries (0 for "FileLine").
+// and, apart, the line number each event carries (0 for "FileLine"), and
+// the line's number in the file, which counts line feeds alone.
 #include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +31,25 @@ namespace quarrix::testing {
 // hold NUL characters).
 std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
 
+// The numbers each event carries, as the sink was told them.
+struct ModelNumbers {
+  std::vector<std::uint64_t> Frame;
+  std::vector<std::uint64_t> File;
+};
+
+// How many lines a frame shows before and after its match.
+struct ModelContext {
+  std::size_t Before = 4;
+  std::size_t After = 4;
+};
+
 // The sink events of the text search over a file's bytes, with no quit
 // request, and their line numbers when lineNumbers is given.
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers = nullptr);
+// The same with the frames' context and both numbers of every event.
+std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
+                                         ModelContext context, ModelNumbers* numbers);
 
 // The same with any test of a line's text (without its line feed, cut at
 // its first NUL) in place of the literal search.
@@ -44,7 +61,8 @@ std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
 std::vector<std::string> ModelFrames(std::string_view fileBytes,
                                      const std::function<bool(const std::string&)>& lineHolds,
                                      const std::function<bool(const std::string&)>& textHolds,
-                                     std::vector<std::uint64_t>* lineNumbers);
+                                     std::vector<std::uint64_t>* lineNumbers,
+                                     ModelContext context = {}, ModelNumbers* numbers = nullptr);
 
 std::string DescribeFrameLine(std::string_view text, PaneColor color);
 inline constexpr std::string_view kFileLineEvent = "FileLine";
@@ -58,21 +76,24 @@ class RecordingTextSink : public TextSearchSink {
   explicit RecordingTextSink(std::size_t questionsBeforeQuit = static_cast<std::size_t>(-1))
       : questionsBeforeQuit_(questionsBeforeQuit) {}
 
-  void FrameBegin(std::uint64_t matchLine) override;
-  void FrameLine(std::string_view text, std::uint64_t lineNumber, bool holdsText) override;
+  void FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) override;
+  void FrameLine(std::string_view text, std::uint64_t lineNumber, std::uint64_t fileLineNumber,
+                 bool holdsText) override;
   void FrameEnd() override;
   bool QuitRequested() override;
 
   std::vector<std::string> Events;
   std::vector<std::uint64_t> LineNumbers;
+  std::vector<std::uint64_t> FileLineNumbers;
   std::size_t Questions = 0;
 
  private:
-  void Record(std::string event, std::uint64_t lineNumber);
+  void Record(std::string event, std::uint64_t lineNumber, std::uint64_t fileLineNumber);
 
   std::size_t questionsBeforeQuit_;
   bool fileLineRecorded_ = false;
   std::uint64_t matchLine_ = 0;
+  std::uint64_t matchFileLine_ = 0;
 };
 
 // Bytes in memory, handed out at most maxChunk at a time; the read that
