@@ -31,8 +31,9 @@ void LineOrigins::Append(quarrix::LineKind kind, const quarrix::LineOrigin& orig
     StartRun(origin.Path.get(), origin.NameAt);
     lastPath_ = origin.Path;
   }
-  if (quarrix::IsFrameLine(kind) && (numbers_.empty() || NumberAt(line) != origin.LineNumber)) {
-    numbers_.push_back({line, origin.LineNumber});
+  if (quarrix::IsFrameLine(kind)) {
+    Number(numbers_, line, origin.LineNumber);
+    Number(fileNumbers_, line, origin.FileLineNumber);
   }
   kinds_.push_back(kind);
 }
@@ -70,9 +71,13 @@ void LineOrigins::StartRun(const std::string* path, std::size_t nameAt) {
   runs_.push_back(added);
 }
 
-std::uint64_t LineOrigins::NumberAt(std::uint32_t line) const {
+void LineOrigins::Number(std::vector<NumberRun>& runs, std::uint32_t line, std::uint64_t number) {
+  if (runs.empty() || NumberAt(runs, line) != number) runs.push_back({line, number});
+}
+
+std::uint64_t LineOrigins::NumberAt(const std::vector<NumberRun>& runs, std::uint32_t line) {
   const NumberRun& run =
-      numbers_[LastAtMost(numbers_, line, [](const NumberRun& r) { return r.FirstLine; })];
+      runs[LastAtMost(runs, line, [](const NumberRun& r) { return r.FirstLine; })];
   return run.FirstNumber + (line - run.FirstLine);
 }
 
@@ -84,6 +89,7 @@ void LineOrigins::Clear() {
   std::vector<ArenaName>().swap(arenaNames_);
   std::string().swap(arena_);
   std::vector<NumberRun>().swap(numbers_);
+  std::vector<NumberRun>().swap(fileNumbers_);
   lastPath_.reset();
 }
 
@@ -92,7 +98,10 @@ std::optional<LineOrigins::Origin> LineOrigins::At(qsizetype line) const {
   const auto at = static_cast<std::uint32_t>(line);
   Origin origin;
   origin.Kind = kinds_[at];
-  if (quarrix::IsFrameLine(origin.Kind)) origin.LineNumber = NumberAt(at);
+  if (quarrix::IsFrameLine(origin.Kind)) {
+    origin.LineNumber = NumberAt(numbers_, at);
+    origin.FileLineNumber = NumberAt(fileNumbers_, at);
+  }
   const auto run = static_cast<std::uint32_t>(
       LastAtMost(runs_, at, [](const PathRun& r) { return r.FirstLine; }));
   const Folder& folder =
@@ -116,7 +125,7 @@ std::size_t LineOrigins::MemoryBytes() const {
   std::size_t bytes = kinds_.capacity() * sizeof(quarrix::LineKind) +
                       runs_.capacity() * sizeof(PathRun) + folders_.capacity() * sizeof(Folder) +
                       arenaNames_.capacity() * sizeof(ArenaName) + arena_.capacity() +
-                      numbers_.capacity() * sizeof(NumberRun);
+                      (numbers_.capacity() + fileNumbers_.capacity()) * sizeof(NumberRun);
   for (const Folder& folder : folders_) {
     if (folder.Text) bytes += folder.Text->capacity();
   }

@@ -13,9 +13,10 @@
 //   kept as where it stands in that line's text, as the line's origin tells
 //   (LineOrigin::NameAt); only a name that the line does not show is
 //   copied, into an arena;
-// - a frame line's number is kept only where it is not the previous line's
-//   number plus one: in a frame at its begin, its first line, a gap before
-//   the match and its end. Other kinds have no number;
+// - a frame line's numbers (the frames' own, and the file's, which differ
+//   after a very long line) are kept only where one is not the previous
+//   line's number plus one: in a frame at its begin, its first line, a gap
+//   before the match and its end. Other kinds have no number;
 // - a line's own cost is its kind, one byte.
 #include <QtGlobal>
 
@@ -34,7 +35,8 @@ class LineOrigins {
   struct Origin {
     quarrix::LineKind Kind = quarrix::LineKind::Summary;
     std::optional<std::string> Path;  // nothing for summary lines
-    std::uint64_t LineNumber = 0;     // frame lines only
+    std::uint64_t LineNumber = 0;     // frame lines only, as the frames number them
+    std::uint64_t FileLineNumber = 0;  // frame lines only, as an editor numbers them
   };
 
   // The origins of the lines of texts, which must outlive this record and be
@@ -81,7 +83,8 @@ class LineOrigins {
 
   // nameAt: where the line shows the path's name (LineOrigin::NameAt).
   void StartRun(const std::string* path, std::size_t nameAt);
-  std::uint64_t NumberAt(std::uint32_t line) const;
+  static void Number(std::vector<NumberRun>& runs, std::uint32_t line, std::uint64_t number);
+  static std::uint64_t NumberAt(const std::vector<NumberRun>& runs, std::uint32_t line);
 
   const PaneLineStore& texts_;
   std::vector<quarrix::LineKind> kinds_;
@@ -90,6 +93,7 @@ class LineOrigins {
   std::vector<ArenaName> arenaNames_;
   std::string arena_;
   std::vector<NumberRun> numbers_;
+  std::vector<NumberRun> fileNumbers_;
   // The path of the last run. Holding it keeps its address from being
   // reused, so a line sharing it is told by address before its text is
   // compared.

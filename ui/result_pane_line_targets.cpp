@@ -16,7 +16,9 @@ std::optional<ResultLineTargets> TargetsOf(const LineOrigins::Origin& origin) {
   targets.ContainingFolder = QFileInfo(targets.FullPath).absolutePath();
   targets.ToolTip = targets.FullPath;
   if (quarrix::IsFrameLine(origin.Kind)) {
-    targets.Line = origin.LineNumber;
+    // An editor counts the file's lines, not the frames' (which count a
+    // very long line as several).
+    targets.Line = origin.FileLineNumber;
     const QString number = QString::number(*targets.Line);
     targets.PathAndLine = targets.FullPath + u':' + number;
     targets.ToolTip += u'\n' + QCoreApplication::translate("ResultPane", "Line %1").arg(number);

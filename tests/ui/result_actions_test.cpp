@@ -56,6 +56,8 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
   quarrix::TempTree tree;
   tree.AddFile("a/same.txt", "one\nneedle here\nthree\n");
   tree.AddFile("b/same.txt", "needle\n");
+  // The frames count a line this long as two; an editor counts one.
+  tree.AddFile("c/long.txt", std::string(700, 'x') + "\nneedle in c\n");
   const QString root = QString::fromStdString(tree.Root());
   struct Run {
     QString text;
@@ -70,7 +72,9 @@ void ResultActionsTest::EachLineLeadsToWhatItNames() {
         {"\t\tthree", "a/same.txt", "a", 3},
         {"  File : same.txt 7 Bytes", "b/same.txt", "b", 0},
         {"\t\tneedle", "b/same.txt", "b", 1},
-        {"Found 2 file(s)", "", "", 0}}},
+        {"\t--- BEGIN Line 3", "c/long.txt", "c", 2},
+        {"\t\tneedle in c", "c/long.txt", "c", 2},
+        {"Found 3 file(s)", "", "", 0}}},
       {"", {{"<Directory> " + root + "/a/", "a", "", 0}}},
   };
   for (const Run& run : runs) {

@@ -31,6 +31,9 @@ struct Line {
   // Where the text shows the path's name (LineOrigin::NameAt); nothing: where
   // the worker puts it for the line's kind.
   std::optional<std::size_t> nameAt = std::nullopt;
+  // The file's own number, where it is not the frames' (after a very long
+  // line, which the frames count as several).
+  std::optional<std::uint64_t> fileNumber = std::nullopt;
 };
 
 std::size_t NameAt(const Line& line) {
@@ -54,6 +57,7 @@ void Feed(PaneLineStore& texts, LineOrigins& origins, const std::vector<Line>& l
     }
     texts.Append(line.text, {});
     LineOrigin origin{shared, line.number};
+    origin.FileLineNumber = line.fileNumber.value_or(line.number);
     origin.NameAt = NameAt(line);
     origins.Append(line.kind, origin);
   }
@@ -67,6 +71,7 @@ void Verify(const LineOrigins& origins, const std::vector<Line>& lines) {
     QCOMPARE(int(origin->Kind), int(lines[i].kind));
     QCOMPARE(origin->Path, lines[i].path);
     QCOMPARE(origin->LineNumber, lines[i].number);
+    QCOMPARE(origin->FileLineNumber, lines[i].fileNumber.value_or(lines[i].number));
   }
   QVERIFY(!origins.At(-1));
   QVERIFY(!origins.At(qsizetype(lines.size())));
@@ -122,12 +127,21 @@ void LineOriginsTest::GivesBackWhatWasAppended() {
       {LineKind::FrameBegin, "\t--- BEGIN Line 1", "/x/two.c", 1},
       {LineKind::MatchLine, "\t\th", "/x/two.c", 1},
       {LineKind::FrameEnd, "\t--- END", "/x/two.c", 1},
+      // Line 2 of the file is long enough to count as two frame lines.
+      {LineKind::FileLine, "  File : long.c 9 Bytes", "/x/long.c"},
+      {LineKind::FrameBegin, "\t--- BEGIN Line 5", "/x/long.c", 5, false, std::nullopt, 4},
+      {LineKind::ContextLine, "\t\tk", "/x/long.c", 1},
+      {LineKind::ContextLine, "\t\tl...", "/x/long.c", 2},
+      {LineKind::ContextLine, "\t\t...l", "/x/long.c", 3, false, std::nullopt, 2},
+      {LineKind::MatchLine, "\t\tm", "/x/long.c", 4, false, std::nullopt, 3},
+      {LineKind::MatchLine, "\t\tn", "/x/long.c", 5, false, std::nullopt, 4},
+      {LineKind::FrameEnd, "\t--- END", "/x/long.c", 5, false, std::nullopt, 4},
       {LineKind::FileLine, "  File : huge.log 9 Bytes", "/y/huge.log"},
       {LineKind::FrameBegin, "\t--- BEGIN Line 5000000000", "/y/huge.log", kBig},
       {LineKind::MatchLine, "\t\ti", "/y/huge.log", kBig},
       {LineKind::ContextLine, "\t\tj", "/y/huge.log", kBig + 1},
       {LineKind::FrameEnd, "\t--- END", "/y/huge.log", kBig},
-      {LineKind::Summary, "Found 3 file(s)", std::nullopt},
+      {LineKind::Summary, "Found 4 file(s)", std::nullopt},
   };
 
   PaneLineStore texts;
