@@ -9,6 +9,7 @@
 
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
+#include "engine/text/wide_text.h"
 
 // How the search stays exact without reading line by line.
 //
@@ -446,7 +447,9 @@ TextSearch::TextSearch(std::string_view searchText, const MatchOptions& options,
     : matcher_(searchText, options), blockSize_(blockSize) {}
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
-  TextStream stream(source, blockSize_, buffer_);
+  // Below the scan, so that every caller reads UTF-16 and UTF-32 files alike.
+  WideTextSource text(source);
+  TextStream stream(text, blockSize_, buffer_);
   const TextSearchOutcome outcome = FileScan(matcher_, stream, sink).Run();
   readError_ = stream.ReadError();
   return outcome == TextSearchOutcome::Searched && readError_ != 0 ? TextSearchOutcome::ReadFailed

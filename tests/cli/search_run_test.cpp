@@ -218,6 +218,33 @@ TEST_F(SmallTree, GrepFormShowsEachFrameLineWithPathAndNumber) {
   EXPECT_EQ(tabs.Out, Lines({"tab\t.txt:1:\t\thello indented", "tab\t.txt-2-\tnext"}));
 }
 
+TEST_F(SmallTree, FindsTextInUtf16AndUtf32FilesAndShowsItAsUtf8) {
+  // "un ÉTÉ\nhello\n" as a Windows program writes it, in each byte order.
+  const std::u16string text = u"un \u00C9T\u00C9\r\nhello\r\n";
+  std::string little("\xFF\xFE", 2), big("\xFE\xFF", 2), little32("\xFF\xFE\0\0", 4),
+      big32("\0\0\xFE\xFF", 4);
+  for (const char16_t c : text) {
+    little += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    big += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    little32 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8), '\0', '\0'};
+    big32 += {'\0', '\0', static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  }
+  tree_.AddFile("wide/le.txt", little);
+  tree_.AddFile("wide/be.txt", big);
+  tree_.AddFile("wide/le32.txt", little32);
+  tree_.AddFile("wide/be32.txt", big32);
+  for (const char* name : {"le.txt", "be.txt", "le32.txt", "be32.txt"}) {
+    for (const std::string threads : {"-j1", "-j4"}) {
+      const ProgramOutcome run =
+          RunFind({{threads, "--format=grep", name, "HELLO"}, tree_.Path("wide")});
+      EXPECT_EQ(run.ExitCode, 0) << name;
+      EXPECT_EQ(run.Out, Lines({name + std::string("-1-un \xC3\x89T\xC3\x89"),
+                                name + std::string(":2:hello")}))
+          << name << " " << threads;
+    }
+  }
+}
+
 TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) {
   tree_.AddFile("a.txt", "x\n");
   tree_.AddFile("b.txt", "a b.txt line\n");

@@ -34,7 +34,64 @@ bool Contains(const std::string& text, const std::string& upperNeedle) {
   return UpperCased(text).find(upperNeedle) != std::string::npos;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&](char32_t b) { out += static_cast<char>(b); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
+
+std::string ModelReadAsUtf8(std::string_view fileBytes) {
+  const auto starts = [&](std::string_view mark) {
+    return fileBytes.substr(0, mark.size()) == mark;
+  };
+  std::size_t unitSize = 0;
+  bool bigEndian = false;
+  if (starts(std::string_view("\xFF\xFE\0\0", 4))) {
+    unitSize = 4;
+  } else if (starts(std::string_view("\0\0\xFE\xFF", 4))) {
+    unitSize = 4, bigEndian = true;
+  } else if (starts("\xFF\xFE")) {
+    unitSize = 2;
+  } else if (starts("\xFE\xFF")) {
+    unitSize = 2, bigEndian = true;
+  } else {
+    return std::string(fileBytes);
+  }
+  std::vector<char32_t> units;
+  for (std::size_t at = unitSize; at + unitSize <= fileBytes.size(); at += unitSize) {
+    char32_t unit = 0;
+    for (std::size_t i = 0; i < unitSize; ++i) {
+      const std::size_t byte = bigEndian ? at + i : at + unitSize - 1 - i;
+      unit = unit << 8 | static_cast<unsigned char>(fileBytes[byte]);
+    }
+    units.push_back(unit);
+  }
+  const bool oddBytesLeft = (fileBytes.size() - unitSize) % unitSize != 0;
+  std::string text;
+  const auto surrogate = [](char32_t u) { return u >= 0xD800 && u <= 0xDFFF; };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    if (unitSize == 2 && high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      AppendUtf8(text, surrogate(u) || u > 0x10FFFF ? 0xFFFD : u);
+    }
+  }
+  if (oddBytesLeft) AppendUtf8(text, 0xFFFD);
+  return text;
+}
 
 std::vector<std::string> ModelTextModeLines(std::string_view fileBytes) {
   std::vector<std::string> lines;
@@ -81,7 +138,7 @@ std::vector<std::string> ModelFrames(std::string_view fileBytes,
                                      const std::function<bool(const std::string&)>& lineHolds,
                                      const std::function<bool(const std::string&)>& textHolds,
                                      std::vector<std::uint64_t>* lineNumbers) {
-  const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
+  const std::vector<std::string> lines = ModelTextModeLines(ModelReadAsUtf8(fileBytes));
   std::vector<std::string> events;
   std::vector<std::uint64_t> numbers;
   const auto record = [&](std::string event, std::uint64_t number) {

@@ -29,6 +29,11 @@ namespace quarrix::testing {
 // hold NUL characters).
 std::vector<std::string> ModelTextModeLines(std::string_view fileBytes);
 
+// A file's bytes as the search reads them: UTF-16 and UTF-32 with a
+// byte-order mark decoded to UTF-8 (the mark dropped, each unit that is no
+// character as U+FFFD), any other file as it is.
+std::string ModelReadAsUtf8(std::string_view fileBytes);
+
 // The sink events of the text search over a file's bytes, with no quit
 // request, and their line numbers when lineNumbers is given.
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
