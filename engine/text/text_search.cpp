@@ -47,7 +47,7 @@ static_assert(LineFeedChunk::kMaxSize <= kPiece + 1);
 class FileScan {
  public:
   FileScan(const TextMatcher& matcher, TextStream& stream, TextSearchSink& sink)
-      : matcher_(matcher), needle_(matcher.Needle()), stream_(stream), sink_(sink) {}
+      : matcher_(matcher), stream_(stream), sink_(sink) {}
 
   TextSearchOutcome Run();
 
@@ -85,7 +85,8 @@ class FileScan {
   bool HoldsFoldBeyondAscii(std::size_t from);
 
   const TextMatcher& matcher_;
-  const FoldedNeedle& needle_;
+  // The size of the literal's match that FindCandidate found last.
+  std::size_t literalSize_ = 0;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
@@ -130,10 +131,11 @@ class FileScan {
 
 TextSearchOutcome FileScan::Run() {
   // A longer literal cannot fit in one piece.
-  if (!matcher_.IsPattern() && needle_.Size() > kPiece) return Drain();
+  if (!matcher_.IsPattern() && matcher_.MinLiteralSize() > kPiece) return Drain();
   // A candidate that was not found lies, whole, in the last span bytes; a
   // pattern's match lies in one piece.
-  const std::size_t span = matcher_.IsPattern() ? kPiece : std::max<std::size_t>(needle_.Size(), 1);
+  const std::size_t span =
+      matcher_.IsPattern() ? kPiece : std::max<std::size_t>(matcher_.MaxLiteralSize(), 1);
   for (;;) {
     const char* hit = FindCandidate();
     if (hit == nullptr) {
@@ -150,8 +152,8 @@ TextSearchOutcome FileScan::Run() {
     if (quit_) return TextSearchOutcome::Quit;
     bool inLineText = false;
     if (matcher_.ScanDecides()) {
-      const std::size_t hitEnd = at + needle_.Size();
-      inLineText = needle_.Size() == 0 ||
+      const std::size_t hitEnd = at + literalSize_;
+      inLineText = literalSize_ == 0 ||
                    (hitEnd <= piece.end &&
                     std::memchr(stream_.At(piece.begin), '\0', hitEnd - piece.begin) == nullptr);
     } else {
@@ -169,7 +171,11 @@ TextSearchOutcome FileScan::Run() {
 
 const char* FileScan::FindCandidate() {
   if (matcher_.IsPattern()) return FindPatternCandidate();
-  return needle_.FindIn(stream_.At(scanFrom_), stream_.At(stream_.End()));
+  const bool folds = matcher_.LiteralFoldsIntoAscii() && HoldsFoldBeyondAscii(scanFrom_);
+  const LiteralMatch match =
+      matcher_.FindLiteral(stream_.At(scanFrom_), stream_.At(stream_.End()), folds);
+  literalSize_ = match.Size;
+  return match.At;
 }
 
 // Looks through many lines at once where a line's text is what the pattern
@@ -219,9 +225,7 @@ bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
   const std::size_t end = stream_.End();
   if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
     foldAt_ = end;
-    // The Kelvin sign (U+212A) folds to k, the long s (U+017F) to s.
-    for (const std::string_view letter :
-         {std::string_view("\xE2\x84\xAA"), std::string_view("\xC5\xBF")}) {
+    for (const std::string_view letter : kLettersFoldingIntoAscii) {
       foldAt_ =
           std::min(foldAt_, OffsetOf(FindSequence(stream_.At(from), stream_.At(end), letter)));
     }

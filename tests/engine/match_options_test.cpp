@@ -178,6 +178,68 @@ TEST(MatchOptions, PatternsFoldAsTheLibraryDoes) {
   }
 }
 
+// Letters whose forms differ in size (k, K and the Kelvin sign; s and the
+// long s; å and the Angstrom sign; ß and ẞ), three forms of sigma, stray
+// bytes, and lines long enough to be cut inside a character.
+std::string RandomUnicodeFile(std::mt19937& random) {
+  const std::vector<std::string> pieces = {"k",
+                                           "K",
+                                           "\xE2\x84\xAA",
+                                           "s",
+                                           "S",
+                                           "\xC5\xBF",
+                                           "\xC3\xA5",
+                                           "\xC3\x85",
+                                           "\xE2\x84\xAB",
+                                           "\xC3\x9F",
+                                           "\xE1\xBA\x9E",
+                                           "\xCF\x83",
+                                           "\xCF\x82",
+                                           "\xCE\xA3",
+                                           "\xC3\xA9",
+                                           "\xC3\x89",
+                                           "\xE9",
+                                           "\xC9",
+                                           "\xC3",
+                                           "\xA9",
+                                           " ",
+                                           "e",
+                                           "t",
+                                           "T",
+                                           "\x80",
+                                           "\xF0\x9D\x90\x80"};
+  std::string bytes;
+  const int lines = static_cast<int>(random() % 40);
+  for (int line = 0; line < lines; ++line) {
+    const int count = random() % 10 == 0 ? 200 + static_cast<int>(random() % 200)
+                                         : static_cast<int>(random() % 12);
+    for (int p = 0; p < count; ++p) bytes += pieces[random() % pieces.size()];
+    if (random() % 10 == 0) bytes += '\0';
+    bytes += '\n';
+  }
+  return bytes;
+}
+
+TEST(MatchOptions, LiteralsFoldLettersBeyondAsciiAsThePlainModelDoes) {
+  const char* const texts[] = {
+      "k",         "ks",        "sk",           "Ks",    "\xC3\xA9t\xC3\xA9", "\xC3\x89T",
+      "s\xC3\xA9", "\xCE\xA3s", "\xC3\x9F",     "ss",    "\xE2\x84\xAB",      "\xE9",
+      "t\xC3",     "\xA9t",     "k \xC3\xA5 s", "\x80k", "e\xF0\x9D\x90\x80",
+  };
+  std::mt19937 random(29);
+  for (int file = 0; file < 80; ++file) {
+    const std::string bytes = RandomUnicodeFile(random);
+    for (const char* text : texts) {
+      const Events expected = ModelTextSearchWith(
+          bytes, [&](std::string_view line) { return testing::ModelHoldsFolded(line, text); });
+      for (const std::size_t blockSize : kBlockSizes) {
+        ASSERT_EQ(Search(bytes, text, MatchOptions{}, blockSize), expected)
+            << "file " << file << ", text '" << text << "', block " << blockSize;
+      }
+    }
+  }
+}
+
 TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
   struct Case {
     const char* text;
@@ -194,6 +256,10 @@ TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
       {"f.o", {false, true, false}, "FOO fao", {{0, 3}, {4, 3}}},
       {"f.o", {false, true, true}, "fxo fyo_fzo", {{0, 3}}},
       {"o*", {false, true, false}, "xoo", {{1, 2}}},
+      // A match beyond ASCII may take more or fewer bytes than the text.
+      {"sk", {}, "\xC5\xBF\xE2\x84\xAA Sk", {{0, 5}, {6, 2}}},
+      {"\xC3\xA9t\xC3\xA9", {}, "un \xC3\x89T\xC3\x89", {{3, 5}}},
+      {"sk", {false, false, true}, "x\xC5\xBF\xE2\x84\xAA \xC5\xBF\xE2\x84\xAA", {{7, 5}}},
   };
   for (const Case& c : cases) {
     const TextMatcher matcher(c.text, c.options);

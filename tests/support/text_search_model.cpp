@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "engine/walk/case_fold.h"
+#include "engine/walk/utf8.h"
 
 namespace quarrix::testing {
 namespace {
@@ -13,14 +17,6 @@ namespace {
 constexpr std::size_t kReadBufferSize = 600;
 constexpr std::size_t kRingSlots = 5;
 constexpr std::size_t kLinesAfter = 4;
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // What the C string in the read buffer holds: the line up to its first NUL.
 std::string CString(const std::string& line) { return std::string(line.c_str()); }
@@ -30,9 +26,40 @@ std::string WithoutLineFeed(std::string text) {
   return text;
 }
 
-bool Contains(const std::string& text, const std::string& upperNeedle) {
-  return UpperCased(text).find(upperNeedle) != std::string::npos;
+// The folding of the well-formed character at text[at] and its size, or
+// size 0 for a stray byte.
+std::pair<char32_t, std::size_t> FoldedAt(std::string_view text, std::size_t at) {
+  const std::size_t size = WellFormedSizeAt(text.data() + at, text.data() + text.size());
+  if (size == 0) return {0, 0};
+  return {SimpleCaseFold(DecodeUtf8At(text, at).code), size};
 }
+
+bool MatchesAt(std::string_view text, std::size_t at, std::string_view needle) {
+  for (std::size_t n = 0; n < needle.size();) {
+    if (at == text.size()) return false;
+    const auto [want, wantSize] = FoldedAt(needle, n);
+    if (wantSize == 0) {  // a stray byte of the needle: that byte only
+      if (text[at++] != needle[n++]) return false;
+      continue;
+    }
+    const auto [got, gotSize] = FoldedAt(text, at);
+    if (gotSize == 0 || got != want) return false;
+    at += gotSize;
+    n += wantSize;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ModelHoldsFolded(std::string_view text, std::string_view needle) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (MatchesAt(text, at, needle)) return true;
+  }
+  return needle.empty();
+}
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
   const auto byte = [&](char32_t b) { out += static_cast<char>(b); };
@@ -119,11 +146,11 @@ std::string DescribeFrameLine(std::string_view text, PaneColor color) {
 
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers) {
-  const std::string needle = UpperCased(searchText);
   // The scan tests the line with its line feed.
   return ModelFrames(
-      fileBytes, [&](const std::string& line) { return Contains(CString(line), needle); },
-      [&](const std::string& text) { return Contains(text, needle); }, lineNumbers);
+      fileBytes,
+      [&](const std::string& line) { return ModelHoldsFolded(CString(line), searchText); },
+      [&](const std::string& text) { return ModelHoldsFolded(text, searchText); }, lineNumbers);
 }
 
 std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
