@@ -150,6 +150,9 @@ TextSearchOutcome FileScan::Run() {
     const std::uint64_t number = piecesBeforeBase_ + wholePieces + 1;
     piece.end = PieceEnd(piece.begin, at, true);
     if (quit_) return TextSearchOutcome::Quit;
+    // A pattern may match the empty text after the last line feed (or
+    // before a Ctrl-Z), where no read delivers a line.
+    if (piece.end == piece.begin) return TextSearchOutcome::Searched;
     bool inLineText = false;
     if (matcher_.ScanDecides()) {
       const std::size_t hitEnd = at + literalSize_;

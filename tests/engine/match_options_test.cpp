@@ -240,6 +240,35 @@ TEST(MatchOptions, LiteralsFoldLettersBeyondAsciiAsThePlainModelDoes) {
   }
 }
 
+// After the last line feed, or before a Ctrl-Z, there is no line, and so
+// nothing for an empty match to find.
+TEST(MatchOptions, AnEmptyMatchNeedsALine) {
+  struct Case {
+    const char* pattern;
+    bool wholeWords;
+    std::string bytes;
+    std::uint64_t line;  // the frame's, 0 for none
+  };
+  const Case cases[] = {
+      {"^$", false, "a\n", 0},          {"^\\s*$", false, "a\n", 0},
+      {"x*", true, "a\n", 0},           {"^$", false, "a\n\x1A", 0},
+      {"^$", false, "a\n\x1A\n\n", 0}, {"^$", false, "a\n\r", 0},
+      {"^$", false, "a", 0},            {"^$", false, "", 0},
+      {"^$", false, "a\n\n", 2},        {"x*", true, "a\n\nb\n", 2},
+      {"^$", false, "\n", 1},           {"^\\s*$", false, "a\n \n", 2},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t blockSize : kBlockSizes) {
+      TextSearch search(c.pattern, {false, true, c.wholeWords}, blockSize);
+      MemoryByteSource source(c.bytes);
+      RecordingTextSink sink;
+      ASSERT_EQ(search.SearchSource(source, sink), TextSearchOutcome::Searched);
+      const std::uint64_t line = sink.LineNumbers.size() > 1 ? sink.LineNumbers[1] : 0;
+      EXPECT_EQ(line, c.line) << c.pattern << " in '" << c.bytes << "', block " << blockSize;
+    }
+  }
+}
+
 TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
   struct Case {
     const char* text;
