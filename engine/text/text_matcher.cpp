@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/exception.h"
+#include "engine/text/stray_bytes.h"
 
 namespace quarrix {
 namespace {
@@ -161,6 +162,11 @@ LiteralMatch TextMatcher::FindLiteralIn(const char* begin, const char* end) cons
 
 bool TextMatcher::FoundIn(std::string_view text) const {
   if (pattern_) {
+    const char* const end = text.data() + text.size();
+    if (FirstStrayByte(text.data(), end) != end) {
+      const EscapedText escaped = EscapeStrayBytes(text);
+      return RE2::PartialMatch(escaped.Text, *pattern_);
+    }
     return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_);
   }
   if (!options_.WholeWords) {
@@ -189,13 +195,26 @@ void TextMatcher::ForEachMatch(
     }
     return;
   }
-  const re2::StringPiece whole(begin, text.size());
+  if (FirstStrayByte(begin, end) != end) {
+    const EscapedText escaped = EscapeStrayBytes(text);
+    ForEachPatternMatch(escaped.Text, [&](std::size_t at, std::size_t length) {
+      found(escaped.Origin[at], escaped.Origin[at + length] - escaped.Origin[at]);
+    });
+    return;
+  }
+  ForEachPatternMatch(text, found);
+}
+
+void TextMatcher::ForEachPatternMatch(
+    std::string_view text,
+    const std::function<void(std::size_t at, std::size_t length)>& found) const {
+  const re2::StringPiece whole(text.data(), text.size());
   re2::StringPiece groups[2];
   std::size_t from = 0;
   while (from <= text.size() &&
          pattern_->Match(whole, from, text.size(), RE2::UNANCHORED, groups, group_ + 1)) {
     const re2::StringPiece& match = groups[group_];
-    const auto at = static_cast<std::size_t>(match.data() - begin);
+    const auto at = static_cast<std::size_t>(match.data() - text.data());
     found(at, match.size());
     // The whole-words rule's trailing separator may be the next match's
     // leading one, so go on from the match itself.

@@ -9,7 +9,9 @@
 // - the same literal, counted only where neither side touches a word
 //   character: an ASCII letter, digit or '_', as \b of a pattern counts;
 // - a regular expression (RE2 syntax, linear time whatever the pattern),
-//   letters folded unless case matters, UTF-8 aware.
+//   letters folded unless case matters, UTF-8 aware; a byte that is not
+//   UTF-8 is a character of its own, which no letter matches
+//   (stray_bytes.h).
 // A line's text never holds a line feed, so a pattern never matches one.
 #include <cstddef>
 #include <functional>
@@ -66,8 +68,9 @@ class TextMatcher {
   // [from, to), whose bytes stand in a buffer that runs from context to
   // contextEnd (what lies around [from, to) settles ^, $ and \b); nullptr when
   // there is none. A match that a piece of a line (cut at 599 bytes or at a
-  // NUL) holds is found here when the piece is a whole line without a NUL,
-  // or when the pattern looks at nothing around it (!LooksAround()).
+  // NUL) holds is found here when the piece is a whole line without a NUL
+  // or a stray byte, or when the pattern looks at nothing around it
+  // (!LooksAround()) and the text is ASCII.
   const char* FindOnLines(const char* context, const char* from, const char* to,
                           const char* contextEnd) const;
   // Whether the pattern may look at what surrounds a match (^, $, \b and the
@@ -86,6 +89,9 @@ class TextMatcher {
  private:
   bool WholeWordAt(std::string_view text, std::size_t at, std::size_t size) const;
   LiteralMatch FindLiteralIn(const char* begin, const char* end) const;
+  void ForEachPatternMatch(
+      std::string_view text,
+      const std::function<void(std::size_t at, std::size_t length)>& found) const;
 
   std::string text_;  // upper-cased for a folded literal
   MatchOptions options_;

@@ -9,6 +9,7 @@
 
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
+#include "engine/text/stray_bytes.h"
 #include "engine/text/wide_text.h"
 
 // How the search stays exact without reading line by line.
@@ -83,6 +84,7 @@ class FileScan {
   const char* FindPatternCandidate();
   std::size_t FirstIrregularLine(std::size_t from);
   bool HoldsFoldBeyondAscii(std::size_t from);
+  bool HoldsNonAscii(std::size_t from);
 
   const TextMatcher& matcher_;
   // The size of the literal's match that FindCandidate found last.
@@ -96,9 +98,10 @@ class FileScan {
   std::size_t stretchBegin_ = 0;
   // Whether a line starts at stretchBegin_ (not a piece of a longer line).
   bool stretchAtLineStart_ = true;
-  // A pattern that looks around: the lines from irregularFrom_ to
-  // irregularAt_ are whole pieces without a NUL, and at irregularAt_ one
-  // begins that is not (or the buffer ended at irregularEnd_ then).
+  // A pattern searched line by line: the lines from irregularFrom_ to
+  // irregularAt_ are whole pieces without a NUL or a stray byte, and at
+  // irregularAt_ one begins that is not (or the buffer ended at
+  // irregularEnd_ then).
   std::size_t irregularFrom_ = 0;
   std::size_t irregularAt_ = 0;
   std::size_t irregularEnd_ = 0;
@@ -107,6 +110,10 @@ class FileScan {
   std::size_t foldCheckedFrom_ = 0;
   std::size_t foldCheckedEnd_ = 0;
   std::size_t foldAt_ = 0;
+  // The same for the first byte outside ASCII.
+  std::size_t nonAsciiCheckedFrom_ = 0;
+  std::size_t nonAsciiCheckedEnd_ = 0;
+  std::size_t nonAsciiAt_ = 0;
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
@@ -194,7 +201,10 @@ const char* FileScan::FindPatternCandidate() {
     }
   }
   while (scanFrom_ < end) {
-    const std::size_t to = matcher_.LooksAround() ? FirstIrregularLine(scanFrom_) : end;
+    // Beyond ASCII, a line may hold a stray byte, or be cut inside a
+    // character, and only its own text shows what the pattern sees.
+    const bool lineWise = matcher_.LooksAround() || HoldsNonAscii(scanFrom_);
+    const std::size_t to = lineWise ? FirstIrregularLine(scanFrom_) : end;
     if (to == scanFrom_) return stream_.At(scanFrom_);
     // One byte before the search tells ^ and \b what precedes it; the start
     // of the buffer is the start of a piece.
@@ -222,6 +232,16 @@ const char* FindSequence(const char* p, const char* end, std::string_view letter
     ++p;
   }
   return end;
+}
+
+bool FileScan::HoldsNonAscii(std::size_t from) {
+  const std::size_t end = stream_.End();
+  if (end != nonAsciiCheckedEnd_ || from < nonAsciiCheckedFrom_ || nonAsciiAt_ < from) {
+    nonAsciiAt_ = OffsetOf(FirstNonAscii(stream_.At(from), stream_.At(end)));
+    nonAsciiCheckedFrom_ = from;
+    nonAsciiCheckedEnd_ = end;
+  }
+  return nonAsciiAt_ < end;
 }
 
 bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
@@ -258,11 +278,14 @@ std::size_t FileScan::FirstIrregularLine(std::size_t from) {
   const char* const nul =
       static_cast<const char*>(std::memchr(stream_.At(lineStart), '\0', end - lineStart));
   const std::size_t nulAt = nul != nullptr ? OffsetOf(nul) : end;
-  // The start of the line that holds the first NUL.
+  const std::size_t strayAt =
+      OffsetOf(FirstStrayByte(stream_.At(lineStart), stream_.At(std::min(nulAt, end))));
+  const std::size_t oddAt = std::min(nulAt, strayAt);
+  // The start of the line that holds the first NUL or stray byte.
   std::size_t irregular = end;
-  if (nulAt < end) {
-    const std::size_t back = std::max(lineStart, nulAt > kPiece ? nulAt - kPiece : 0);
-    const void* lineFeed = memrchr(stream_.At(back), '\n', nulAt - back);
+  if (oddAt < end) {
+    const std::size_t back = std::max(lineStart, oddAt > kPiece ? oddAt - kPiece : 0);
+    const void* lineFeed = memrchr(stream_.At(back), '\n', oddAt - back);
     irregular = lineFeed != nullptr ? OffsetOf(static_cast<const char*>(lineFeed)) + 1 : back;
   }
   // A line as long as a piece: from a line's start, the window of a piece

@@ -15,6 +15,7 @@
 #include "engine/exception.h"
 #include "engine/text/text_matcher.h"
 #include "engine/text/text_search.h"
+#include "engine/walk/utf8.h"
 #include "tests/support/text_search_model.h"
 
 namespace quarrix {
@@ -240,6 +241,88 @@ TEST(MatchOptions, LiteralsFoldLettersBeyondAsciiAsThePlainModelDoes) {
   }
 }
 
+// The library on a piece as the search gives it: each stray byte a
+// character of its own, outside every class but the negated ones.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = WellFormedSizeAt(text.data() + at, text.data() + text.size());
+    if (size > 0) {
+      out.append(text.substr(at, size));
+      at += size;
+      continue;
+    }
+    const char32_t c = 0x10FF00 + static_cast<unsigned char>(text[at++]);
+    out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return out;
+}
+
+TEST(MatchOptions, PatternsBeyondAsciiFindWhatTheLibraryFindsInEachPiece) {
+  struct Case {
+    const char* pattern;
+    bool wholeWords;
+    const char* onEachPiece;
+  };
+  const Case cases[] = {
+      {"e.", false, "(?i)e."},
+      {"e\\W", false, "(?i)e\\W"},
+      {"^.{1,3}$", false, "(?i)^.{1,3}$"},
+      {"t[^a-z]", false, "(?i)t[^a-z]"},
+      {"\\w\\w", false, "(?i)\\w\\w"},
+      {"\xC3\xA9t", false, "(?i)\xC3\xA9t"},
+      {"ks", false, "(?i)ks"},
+      {"\\bt", false, "(?i)\\bt"},
+      {"e", true, "(?i)(?:^|\\W)e(?:\\W|$)"},
+      {"t+", true, "(?i)(?:^|\\W)t+(?:\\W|$)"},
+  };
+  std::mt19937 random(3);
+  for (int file = 0; file < 60; ++file) {
+    const std::string bytes = RandomUnicodeFile(random);
+    for (const Case& c : cases) {
+      const RE2 onEachPiece(c.onEachPiece);
+      ASSERT_TRUE(onEachPiece.ok()) << c.onEachPiece;
+      const Events expected = ModelTextSearchWith(bytes, [&](std::string_view text) {
+        return RE2::PartialMatch(Escaped(text), onEachPiece);
+      });
+      for (const std::size_t blockSize : kBlockSizes) {
+        ASSERT_EQ(Search(bytes, c.pattern, {false, true, c.wholeWords}, blockSize), expected)
+            << "file " << file << ", pattern '" << c.pattern << "', block " << blockSize;
+      }
+    }
+  }
+}
+
+// What a byte that is not UTF-8 is to a pattern: a character of its own, no
+// letter and no word character.
+TEST(MatchOptions, AStrayByteIsACharacterThatNoLetterMatches) {
+  struct Case {
+    const char* pattern;
+    bool wholeWords;
+    const char* line;
+    bool found;
+  };
+  const Case cases[] = {
+      {"caf.", false, "caf\xE9", true},           {"^caf.$", false, "caf\xE9", true},
+      {"caf\\W", false, "caf\xE9", true},         {"caf[^x]", false, "caf\xE9", true},
+      {"caf\\w", false, "caf\xE9", false},        {"caf\\pL", false, "caf\xE9", false},
+      {"caf\xC3\xA9", false, "caf\xE9", false},   {"caf\\x{e9}", false, "caf\xE9", false},
+      {"caf\\x{e9}", false, "CAF\xC3\x89", true}, {"^.$", false, "\xC3", true},
+      {"^..$", false, "\xC3\xA9", false},         {"needle", true, "needle\xE9", true},
+      {"needle", true, "\xE9needle", true},       {"needle", true, "needles\xE9", false},
+  };
+  for (const Case& c : cases) {
+    const TextMatcher matcher(c.pattern, {false, true, c.wholeWords});
+    EXPECT_EQ(matcher.FoundIn(c.line), c.found) << c.pattern << " in " << c.line;
+    for (const std::size_t blockSize : kBlockSizes) {
+      const Events events =
+          Search(std::string(c.line) + "\n", c.pattern, {false, true, c.wholeWords}, blockSize);
+      EXPECT_EQ(!events.empty(), c.found) << c.pattern << " in " << c.line;
+    }
+  }
+}
+
 // After the last line feed, or before a Ctrl-Z, there is no line, and so
 // nothing for an empty match to find.
 TEST(MatchOptions, AnEmptyMatchNeedsALine) {
@@ -289,6 +372,8 @@ TEST(MatchOptions, MatchesInALineAreWhereTheyStand) {
       {"sk", {}, "\xC5\xBF\xE2\x84\xAA Sk", {{0, 5}, {6, 2}}},
       {"\xC3\xA9t\xC3\xA9", {}, "un \xC3\x89T\xC3\x89", {{3, 5}}},
       {"sk", {false, false, true}, "x\xC5\xBF\xE2\x84\xAA \xC5\xBF\xE2\x84\xAA", {{7, 5}}},
+      // A stray byte is shown as the one byte it is.
+      {"f.", {false, true, false}, "caf\xE9 f\xC3\xA9", {{2, 2}, {5, 3}}},
   };
   for (const Case& c : cases) {
     const TextMatcher matcher(c.text, c.options);
