@@ -156,7 +156,16 @@ ssize_t WideTextSource::ReadFirst(char* buffer, std::size_t size) {
     decided_ = got == 0;
     return got;
   }
-  std::string head(buffer, static_cast<std::size_t>(got));
+  const std::string_view first(buffer, static_cast<std::size_t>(got));
+  if (first.size() >= kLongestMark) {
+    decided_ = true;
+    form_ = WideFormOf(first);
+    if (form_ == WideForm::None) return got;
+    raw_.assign(first.substr(MarkSize(form_)));
+    Decode(false);
+    return Read(buffer, size);
+  }
+  std::string head(first);
   while (MayStartMark(head)) {
     char more[kLongestMark];
     const ssize_t next = source_.Read(more, kLongestMark - head.size());
