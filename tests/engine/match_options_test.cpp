@@ -83,6 +83,66 @@ std::string RandomFile(std::mt19937& random) {
   return bytes;
 }
 
+// Letters whose forms differ in size (k, K and the Kelvin sign; s and the
+// long s; å and the Angstrom sign; ß and ẞ), three forms of sigma, stray
+// bytes, and lines long enough to be cut inside a character.
+std::string RandomUnicodeFile(std::mt19937& random) {
+  const std::vector<std::string> pieces = {"k",
+                                           "K",
+                                           "\xE2\x84\xAA",
+                                           "s",
+                                           "S",
+                                           "\xC5\xBF",
+                                           "\xC3\xA5",
+                                           "\xC3\x85",
+                                           "\xE2\x84\xAB",
+                                           "\xC3\x9F",
+                                           "\xE1\xBA\x9E",
+                                           "\xCF\x83",
+                                           "\xCF\x82",
+                                           "\xCE\xA3",
+                                           "\xC3\xA9",
+                                           "\xC3\x89",
+                                           "\xE9",
+                                           "\xC9",
+                                           "\xC3",
+                                           "\xA9",
+                                           " ",
+                                           "e",
+                                           "t",
+                                           "T",
+                                           "\x80",
+                                           "\xF0\x9D\x90\x80"};
+  std::string bytes;
+  const int lines = static_cast<int>(random() % 40);
+  for (int line = 0; line < lines; ++line) {
+    const int count = random() % 10 == 0 ? 200 + static_cast<int>(random() % 200)
+                                         : static_cast<int>(random() % 12);
+    for (int p = 0; p < count; ++p) bytes += pieces[random() % pieces.size()];
+    if (random() % 10 == 0) bytes += '\0';
+    bytes += '\n';
+  }
+  return bytes;
+}
+
+// The library on a piece as the search gives it: each stray byte a
+// character of its own, outside every class but the negated ones.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = WellFormedSizeAt(text.data() + at, text.data() + text.size());
+    if (size > 0) {
+      out.append(text.substr(at, size));
+      at += size;
+      continue;
+    }
+    const char32_t c = 0x10FF00 + static_cast<unsigned char>(text[at++]);
+    out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return out;
+}
+
 TEST(MatchOptions, LiteralModesFindWhatThePlainModelFinds) {
   struct Case {
     const char* text;
@@ -129,15 +189,27 @@ TEST(MatchOptions, PatternsFindWhatTheLibraryFindsInEachPiece) {
       {"x*", false, false, "(?i)x*"},
       {"word", false, true, "(?i)(?:^|\\W)word(?:\\W|$)"},
       {"wo?r?d?", true, true, "(?:^|\\W)wo?r?d?(?:\\W|$)"},
+      // Beyond ASCII, where a piece may hold a stray byte or end inside a
+      // character.
+      {"e.", false, false, "(?i)e."},
+      {"e\\W", false, false, "(?i)e\\W"},
+      {"^.{1,3}$", false, false, "(?i)^.{1,3}$"},
+      {"t[^a-z]", false, false, "(?i)t[^a-z]"},
+      {"\\w\\w", false, false, "(?i)\\w\\w"},
+      {"\xC3\xA9t", false, false, "(?i)\xC3\xA9t"},
+      {"ks", false, false, "(?i)ks"},
+      {"\\bt", false, false, "(?i)\\bt"},
+      {"e", false, true, "(?i)(?:^|\\W)e(?:\\W|$)"},
+      {"t+", false, true, "(?i)(?:^|\\W)t+(?:\\W|$)"},
   };
   std::mt19937 random(7);
-  for (int file = 0; file < 60; ++file) {
-    const std::string bytes = RandomFile(random);
+  for (int file = 0; file < 120; ++file) {
+    const std::string bytes = file % 2 == 0 ? RandomFile(random) : RandomUnicodeFile(random);
     for (const Case& c : cases) {
       const RE2 onEachPiece(c.onEachPiece);
       ASSERT_TRUE(onEachPiece.ok()) << c.onEachPiece;
       const Events expected = ModelTextSearchWith(bytes, [&](std::string_view text) {
-        return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), onEachPiece);
+        return RE2::PartialMatch(Escaped(text), onEachPiece);
       });
       const MatchOptions options{c.matchCase, true, c.wholeWords};
       for (const std::size_t blockSize : kBlockSizes) {
@@ -179,48 +251,6 @@ TEST(MatchOptions, PatternsFoldAsTheLibraryDoes) {
   }
 }
 
-// Letters whose forms differ in size (k, K and the Kelvin sign; s and the
-// long s; å and the Angstrom sign; ß and ẞ), three forms of sigma, stray
-// bytes, and lines long enough to be cut inside a character.
-std::string RandomUnicodeFile(std::mt19937& random) {
-  const std::vector<std::string> pieces = {"k",
-                                           "K",
-                                           "\xE2\x84\xAA",
-                                           "s",
-                                           "S",
-                                           "\xC5\xBF",
-                                           "\xC3\xA5",
-                                           "\xC3\x85",
-                                           "\xE2\x84\xAB",
-                                           "\xC3\x9F",
-                                           "\xE1\xBA\x9E",
-                                           "\xCF\x83",
-                                           "\xCF\x82",
-                                           "\xCE\xA3",
-                                           "\xC3\xA9",
-                                           "\xC3\x89",
-                                           "\xE9",
-                                           "\xC9",
-                                           "\xC3",
-                                           "\xA9",
-                                           " ",
-                                           "e",
-                                           "t",
-                                           "T",
-                                           "\x80",
-                                           "\xF0\x9D\x90\x80"};
-  std::string bytes;
-  const int lines = static_cast<int>(random() % 40);
-  for (int line = 0; line < lines; ++line) {
-    const int count = random() % 10 == 0 ? 200 + static_cast<int>(random() % 200)
-                                         : static_cast<int>(random() % 12);
-    for (int p = 0; p < count; ++p) bytes += pieces[random() % pieces.size()];
-    if (random() % 10 == 0) bytes += '\0';
-    bytes += '\n';
-  }
-  return bytes;
-}
-
 TEST(MatchOptions, LiteralsFoldLettersBeyondAsciiAsThePlainModelDoes) {
   const char* const texts[] = {
       "k",         "ks",        "sk",           "Ks",    "\xC3\xA9t\xC3\xA9", "\xC3\x89T",
@@ -236,59 +266,6 @@ TEST(MatchOptions, LiteralsFoldLettersBeyondAsciiAsThePlainModelDoes) {
       for (const std::size_t blockSize : kBlockSizes) {
         ASSERT_EQ(Search(bytes, text, MatchOptions{}, blockSize), expected)
             << "file " << file << ", text '" << text << "', block " << blockSize;
-      }
-    }
-  }
-}
-
-// The library on a piece as the search gives it: each stray byte a
-// character of its own, outside every class but the negated ones.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t size = WellFormedSizeAt(text.data() + at, text.data() + text.size());
-    if (size > 0) {
-      out.append(text.substr(at, size));
-      at += size;
-      continue;
-    }
-    const char32_t c = 0x10FF00 + static_cast<unsigned char>(text[at++]);
-    out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-  }
-  return out;
-}
-
-TEST(MatchOptions, PatternsBeyondAsciiFindWhatTheLibraryFindsInEachPiece) {
-  struct Case {
-    const char* pattern;
-    bool wholeWords;
-    const char* onEachPiece;
-  };
-  const Case cases[] = {
-      {"e.", false, "(?i)e."},
-      {"e\\W", false, "(?i)e\\W"},
-      {"^.{1,3}$", false, "(?i)^.{1,3}$"},
-      {"t[^a-z]", false, "(?i)t[^a-z]"},
-      {"\\w\\w", false, "(?i)\\w\\w"},
-      {"\xC3\xA9t", false, "(?i)\xC3\xA9t"},
-      {"ks", false, "(?i)ks"},
-      {"\\bt", false, "(?i)\\bt"},
-      {"e", true, "(?i)(?:^|\\W)e(?:\\W|$)"},
-      {"t+", true, "(?i)(?:^|\\W)t+(?:\\W|$)"},
-  };
-  std::mt19937 random(3);
-  for (int file = 0; file < 60; ++file) {
-    const std::string bytes = RandomUnicodeFile(random);
-    for (const Case& c : cases) {
-      const RE2 onEachPiece(c.onEachPiece);
-      ASSERT_TRUE(onEachPiece.ok()) << c.onEachPiece;
-      const Events expected = ModelTextSearchWith(bytes, [&](std::string_view text) {
-        return RE2::PartialMatch(Escaped(text), onEachPiece);
-      });
-      for (const std::size_t blockSize : kBlockSizes) {
-        ASSERT_EQ(Search(bytes, c.pattern, {false, true, c.wholeWords}, blockSize), expected)
-            << "file " << file << ", pattern '" << c.pattern << "', block " << blockSize;
       }
     }
   }
