@@ -93,11 +93,6 @@ bool IsWordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-bool HoldsFoldIntoAscii(std::string_view text) {
-  return std::any_of(std::begin(kLettersFoldingIntoAscii), std::end(kLettersFoldingIntoAscii),
-                     [&](std::string_view letter) { return text.find(letter) != text.npos; });
-}
-
 }  // namespace
 
 std::string PatternError(std::string_view searchText, const MatchOptions& options) {
@@ -155,8 +150,7 @@ LiteralMatch TextMatcher::FindLiteral(const char* begin, const char* end,
 }
 
 LiteralMatch TextMatcher::FindLiteralIn(const char* begin, const char* end) const {
-  const bool folds =
-      LiteralFoldsIntoAscii() && HoldsFoldIntoAscii(std::string_view(begin, end - begin));
+  const bool folds = LiteralFoldsIntoAscii() && FindFoldIntoAscii(begin, end) != end;
   return FindLiteral(begin, end, folds);
 }
 

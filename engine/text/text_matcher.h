@@ -48,8 +48,8 @@ class TextMatcher {
   // scan alone decides, and nothing but the scan runs.
   bool ScanDecides() const { return !options_.Pattern && !options_.WholeWords; }
   // For a literal: the leftmost match wholly inside [begin, end).
-  // holdsFoldIntoAscii tells whether the range may hold a letter of
-  // kLettersFoldingIntoAscii; only asked when LiteralFoldsIntoAscii().
+  // holdsFoldIntoAscii tells whether the range may hold a letter that folds
+  // into ASCII (FindFoldIntoAscii); only asked when LiteralFoldsIntoAscii().
   LiteralMatch FindLiteral(const char* begin, const char* end, bool holdsFoldIntoAscii) const;
   // Whether a letter outside ASCII may match the literal's k or s.
   bool LiteralFoldsIntoAscii() const { return unicode_ && asciiText_; }

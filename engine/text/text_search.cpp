@@ -10,6 +10,7 @@
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
 #include "engine/text/stray_bytes.h"
+#include "engine/text/unicode_needle.h"
 #include "engine/text/wide_text.h"
 
 // How the search stays exact without reading line by line.
@@ -219,21 +220,6 @@ const char* FileScan::FindPatternCandidate() {
   return nullptr;
 }
 
-// The first place in [p, end) where the UTF-8 sequence `letter` starts, or
-// end; memchr on its first byte, which is rare in most text.
-const char* FindSequence(const char* p, const char* end, std::string_view letter) {
-  while (p < end) {
-    p = static_cast<const char*>(std::memchr(p, letter.front(), static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return end;
-    if (static_cast<std::size_t>(end - p) >= letter.size() &&
-        std::memcmp(p, letter.data(), letter.size()) == 0) {
-      return p;
-    }
-    ++p;
-  }
-  return end;
-}
-
 bool FileScan::HoldsNonAscii(std::size_t from) {
   const std::size_t end = stream_.End();
   if (end != nonAsciiCheckedEnd_ || from < nonAsciiCheckedFrom_ || nonAsciiAt_ < from) {
@@ -247,11 +233,7 @@ bool FileScan::HoldsNonAscii(std::size_t from) {
 bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
   const std::size_t end = stream_.End();
   if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
-    foldAt_ = end;
-    for (const std::string_view letter : kLettersFoldingIntoAscii) {
-      foldAt_ =
-          std::min(foldAt_, OffsetOf(FindSequence(stream_.At(from), stream_.At(end), letter)));
-    }
+    foldAt_ = OffsetOf(FindFoldIntoAscii(stream_.At(from), stream_.At(end)));
     foldCheckedFrom_ = from;
     foldCheckedEnd_ = end;
   }

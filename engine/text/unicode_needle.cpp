@@ -2,7 +2,11 @@
 #include "engine/text/unicode_needle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+
+#include "engine/text/byte_vector.h"
+#include "engine/text/stray_bytes.h"
 
 #include "engine/walk/case_fold.h"
 #include "engine/walk/utf8.h"
@@ -48,6 +52,35 @@ Folded FoldAt(const char* p, const char* end) {
 }
 
 }  // namespace
+
+const char* FindFoldIntoAscii(const char* p, const char* end) {
+  // Both letters start beyond ASCII, which most text never reaches.
+  p = FirstNonAscii(p, end);
+  // U+212A is E2 84 AA, U+017F is C5 BF: the first two bytes of each, side
+  // by side, are rare in any script.
+#if QUARRIX_VECTOR_SCAN
+  using namespace byte_vector;
+  const Bytes kelvin0 = Splat(0xE2), kelvin1 = Splat(0x84);
+  const Bytes longS0 = Splat(0xC5), longS1 = Splat(0xBF);
+  const auto hits = [&](const char* at) {
+    const Bytes first = Load(at), second = Load(at + 1);
+    return (Equal(first, kelvin0) & Equal(second, kelvin1)) |
+           (Equal(first, longS0) & Equal(second, longS1));
+  };
+  constexpr auto kStep = static_cast<std::ptrdiff_t>(kWidth);
+  for (; end - p >= 4 * kStep + 1; p += 4 * kStep) {
+    if (AnySet(hits(p) | hits(p + kStep) | hits(p + 2 * kStep) | hits(p + 3 * kStep))) break;
+  }
+  for (; end - p >= kStep + 1; p += kStep) {
+    if (const std::uint64_t mask = Positions(hits(p))) return p + FirstPosition(mask);
+  }
+#endif
+  for (; end - p >= 2; ++p) {
+    const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
+    if ((a == 0xE2 && b == 0x84) || (a == 0xC5 && b == 0xBF)) return p;
+  }
+  return end;
+}
 
 UnicodeNeedle::UnicodeNeedle(std::string_view text) {
   // The forms of each unit: the bytes of every character folding alike.

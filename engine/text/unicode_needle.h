@@ -13,9 +13,11 @@
 
 namespace quarrix {
 
-// The only letters outside ASCII that fold to one inside it: the Kelvin sign
-// (to k) and the long s (to s), in UTF-8.
-inline constexpr std::string_view kLettersFoldingIntoAscii[] = {"\xE2\x84\xAA", "\xC5\xBF"};
+// The only letters outside ASCII that fold to one inside it are the Kelvin
+// sign (to k) and the long s (to s). Where in [begin, end) the first of them
+// may stand (its first two bytes are there), or end: one pass, as fast as
+// the scan.
+const char* FindFoldIntoAscii(const char* begin, const char* end);
 
 struct LiteralMatch {
   const char* At = nullptr;  // nullptr: none
