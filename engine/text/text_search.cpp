@@ -84,8 +84,15 @@ class FileScan {
   const char* FindCandidate();
   const char* FindPatternCandidate();
   std::size_t FirstIrregularLine(std::size_t from);
-  bool HoldsFoldBeyondAscii(std::size_t from);
-  bool HoldsNonAscii(std::size_t from);
+  // Where find last found what it looks for, at or after From, in a buffer
+  // that ended at End: the scan asks again and again within one buffer.
+  struct FoundAt {
+    std::size_t From = 0, End = 0, At = 0;
+  };
+  bool Holds(FoundAt& found, std::size_t from, const char* (*find)(const char*, const char*));
+  // A letter that folds into ASCII, and a byte beyond ASCII.
+  bool HoldsFoldBeyondAscii(std::size_t from) { return Holds(fold_, from, FindFoldIntoAscii); }
+  bool HoldsNonAscii(std::size_t from) { return Holds(nonAscii_, from, FirstNonAscii); }
 
   const TextMatcher& matcher_;
   // The size of the literal's match that FindCandidate found last.
@@ -106,15 +113,7 @@ class FileScan {
   std::size_t irregularFrom_ = 0;
   std::size_t irregularAt_ = 0;
   std::size_t irregularEnd_ = 0;
-  // Where a letter that folds into ASCII from outside it was last seen, at
-  // or after foldCheckedFrom_, in a buffer that ended at foldCheckedEnd_.
-  std::size_t foldCheckedFrom_ = 0;
-  std::size_t foldCheckedEnd_ = 0;
-  std::size_t foldAt_ = 0;
-  // The same for the first byte outside ASCII.
-  std::size_t nonAsciiCheckedFrom_ = 0;
-  std::size_t nonAsciiCheckedEnd_ = 0;
-  std::size_t nonAsciiAt_ = 0;
+  FoundAt fold_, nonAscii_;
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
@@ -220,24 +219,13 @@ const char* FileScan::FindPatternCandidate() {
   return nullptr;
 }
 
-bool FileScan::HoldsNonAscii(std::size_t from) {
+bool FileScan::Holds(FoundAt& found, std::size_t from,
+                     const char* (*find)(const char*, const char*)) {
   const std::size_t end = stream_.End();
-  if (end != nonAsciiCheckedEnd_ || from < nonAsciiCheckedFrom_ || nonAsciiAt_ < from) {
-    nonAsciiAt_ = OffsetOf(FirstNonAscii(stream_.At(from), stream_.At(end)));
-    nonAsciiCheckedFrom_ = from;
-    nonAsciiCheckedEnd_ = end;
+  if (end != found.End || from < found.From || found.At < from) {
+    found = {from, end, OffsetOf(find(stream_.At(from), stream_.At(end)))};
   }
-  return nonAsciiAt_ < end;
-}
-
-bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
-  const std::size_t end = stream_.End();
-  if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
-    foldAt_ = OffsetOf(FindFoldIntoAscii(stream_.At(from), stream_.At(end)));
-    foldCheckedFrom_ = from;
-    foldCheckedEnd_ = end;
-  }
-  return foldAt_ < end;
+  return found.At < end;
 }
 
 std::size_t FileScan::FirstIrregularLine(std::size_t from) {

@@ -310,12 +310,12 @@ TEST(MatchOptions, AnEmptyMatchNeedsALine) {
     std::uint64_t line;  // the frame's, 0 for none
   };
   const Case cases[] = {
-      {"^$", false, "a\n", 0},          {"^\\s*$", false, "a\n", 0},
-      {"x*", true, "a\n", 0},           {"^$", false, "a\n\x1A", 0},
+      {"^$", false, "a\n", 0},         {"^\\s*$", false, "a\n", 0},
+      {"x*", true, "a\n", 0},          {"^$", false, "a\n\x1A", 0},
       {"^$", false, "a\n\x1A\n\n", 0}, {"^$", false, "a\n\r", 0},
-      {"^$", false, "a", 0},            {"^$", false, "", 0},
-      {"^$", false, "a\n\n", 2},        {"x*", true, "a\n\nb\n", 2},
-      {"^$", false, "\n", 1},           {"^\\s*$", false, "a\n \n", 2},
+      {"^$", false, "a", 0},           {"^$", false, "", 0},
+      {"^$", false, "a\n\n", 2},       {"x*", true, "a\n\nb\n", 2},
+      {"^$", false, "\n", 1},          {"^\\s*$", false, "a\n \n", 2},
   };
   for (const Case& c : cases) {
     for (const std::size_t blockSize : kBlockSizes) {
