@@ -24,7 +24,8 @@ Rows, on the Linux source tree given with --linux (skipped without it):
   --case-sensitive -w -E '[A-Z]+_SUSPEND'      beside rg -w
   "return" (a large output)                    beside rg
   the listing of *.c with sizes                beside bfs -printf
-and on each --tree: a rare text (--rare) and "deprecated", beside rg.
+and on each --tree: a rare text (--rare), "deprecated" and a text beyond
+ASCII (--unicode), beside rg -i.
 
 Modes (--modes, comma-separated, all three by default):
   threads   every program at its default threads
@@ -38,6 +39,8 @@ Options:
   --tree DIR      a tree for the rare text and "deprecated"; may be repeated
                   (default: /usr/include and /usr/share)
   --rare TEXT     the rare text, found in a handful of files (default O_TMPFILE)
+  --unicode TEXT  the text beyond ASCII, whose letters fold beyond ASCII
+                  too (default "été", which also finds "ÉTÉ")
   --runs N        rounds per row, the median is reported (default 5)
   --quick         3 rounds, and the scaling mode on 1 and all CPUs only
   --modes LIST    which modes to run (threads,j1,scaling)
@@ -58,6 +61,7 @@ quick=0
 linux=""
 trees=()
 rare=O_TMPFILE
+unicode=été
 modes=threads,j1,scaling
 cpu_sets="0 0-1 0-3 0-7 all"
 cpus_given=0
@@ -68,6 +72,7 @@ while [ $# -gt 0 ]; do
     --linux) linux=${2:?--linux needs a folder}; shift ;;
     --tree) trees+=("${2:?--tree needs a folder}"); shift ;;
     --rare) rare=${2:?--rare needs a text}; shift ;;
+    --unicode) unicode=${2:?--unicode needs a text}; shift ;;
     --runs) runs=${2:?--runs needs a number}; shift ;;
     --quick) quick=1 ;;
     --modes) modes=${2:?--modes needs a list}; shift ;;
@@ -199,7 +204,7 @@ rows() {
   fi
   for dir in "${trees[@]}"; do
     dir=${dir%/}
-    for text in "$rare" deprecated; do
+    for text in "$rare" deprecated "$unicode"; do
       row "$dir $text" "${j}-r $(quote "$dir/*") $(quote "$text")" \
         "$rg" "rg $j-i -n -C4 -F -e $(quote "$text") $(quote "$dir")"
     done

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/text/edge_scan.h"
+
 namespace quarrix {
 
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -38,7 +40,7 @@ class FoldedNeedle {
  private:
   std::string_view upper_;
   bool foldCase_;
-  unsigned char firstFold_ = 0, firstValue_ = 0, lastFold_ = 0, lastValue_ = 0;
+  ByteEdge first_, last_;
 };
 
 }  // namespace quarrix

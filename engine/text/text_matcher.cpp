@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/exception.h"
+#include "engine/text/stray_bytes.h"
 
 namespace quarrix {
 namespace {
@@ -105,7 +106,14 @@ TextMatcher::TextMatcher(std::string_view searchText, const MatchOptions& option
     : text_(LiteralText(searchText, options)),
       options_(options),
       needle_(text_, !options.MatchCase) {
-  if (!options.Pattern) return;
+  if (!options.Pattern) {
+    asciiText_ = IsAscii(searchText);
+    if (!options.MatchCase && !searchText.empty() &&
+        (!asciiText_ || text_.find_first_of("KS") != std::string::npos)) {
+      unicode_.emplace(searchText);
+    }
+    return;
+  }
   if (std::string error = PatternError(searchText, options); !error.empty()) {
     throw Exception(error);
   }
@@ -129,16 +137,35 @@ TextMatcher::TextMatcher(std::string_view searchText, const MatchOptions& option
 
 TextMatcher::~TextMatcher() = default;
 
-bool TextMatcher::WholeWordAt(std::string_view text, std::size_t at) const {
-  const std::size_t end = at + needle_.Size();
+bool TextMatcher::WholeWordAt(std::string_view text, std::size_t at, std::size_t size) const {
+  const std::size_t end = at + size;
   return (at == 0 || !IsWordByte(text[at - 1])) && (end == text.size() || !IsWordByte(text[end]));
+}
+
+LiteralMatch TextMatcher::FindLiteral(const char* begin, const char* end,
+                                      bool holdsFoldIntoAscii) const {
+  if (unicode_ && (!asciiText_ || holdsFoldIntoAscii)) return unicode_->FindIn(begin, end);
+  const char* at = needle_.FindIn(begin, end);
+  return {at, at != nullptr ? needle_.Size() : 0};
+}
+
+LiteralMatch TextMatcher::FindLiteralIn(const char* begin, const char* end) const {
+  const bool folds = LiteralFoldsIntoAscii() && FindFoldIntoAscii(begin, end) != end;
+  return FindLiteral(begin, end, folds);
 }
 
 bool TextMatcher::FoundIn(std::string_view text) const {
   if (pattern_) {
+    const char* const end = text.data() + text.size();
+    if (FirstStrayByte(text.data(), end) != end) {
+      const EscapedText escaped = EscapeStrayBytes(text);
+      return RE2::PartialMatch(escaped.Text, *pattern_);
+    }
     return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_);
   }
-  if (!options_.WholeWords) return needle_.FoundIn(text);
+  if (!options_.WholeWords) {
+    return needle_.Size() == 0 || FindLiteralIn(text.data(), text.data() + text.size()).At;
+  }
   bool found = false;
   ForEachMatch(text, [&](std::size_t, std::size_t) { found = true; });
   return found;
@@ -151,24 +178,37 @@ void TextMatcher::ForEachMatch(
   const char* const end = begin + text.size();
   if (!pattern_) {
     if (needle_.Size() == 0) return;
-    for (const char* p = needle_.FindIn(begin, end); p != nullptr; p = needle_.FindIn(p, end)) {
-      const auto at = static_cast<std::size_t>(p - begin);
-      if (options_.WholeWords && !WholeWordAt(text, at)) {
-        ++p;
+    for (LiteralMatch match = FindLiteralIn(begin, end); match.At != nullptr;) {
+      const auto at = static_cast<std::size_t>(match.At - begin);
+      if (options_.WholeWords && !WholeWordAt(text, at, match.Size)) {
+        match = FindLiteralIn(match.At + 1, end);
         continue;
       }
-      found(at, needle_.Size());
-      p += needle_.Size();
+      found(at, match.Size);
+      match = FindLiteralIn(match.At + match.Size, end);
     }
     return;
   }
-  const re2::StringPiece whole(begin, text.size());
+  if (FirstStrayByte(begin, end) != end) {
+    const EscapedText escaped = EscapeStrayBytes(text);
+    ForEachPatternMatch(escaped.Text, [&](std::size_t at, std::size_t length) {
+      found(escaped.Origin[at], escaped.Origin[at + length] - escaped.Origin[at]);
+    });
+    return;
+  }
+  ForEachPatternMatch(text, found);
+}
+
+void TextMatcher::ForEachPatternMatch(
+    std::string_view text,
+    const std::function<void(std::size_t at, std::size_t length)>& found) const {
+  const re2::StringPiece whole(text.data(), text.size());
   re2::StringPiece groups[2];
   std::size_t from = 0;
   while (from <= text.size() &&
          pattern_->Match(whole, from, text.size(), RE2::UNANCHORED, groups, group_ + 1)) {
     const re2::StringPiece& match = groups[group_];
-    const auto at = static_cast<std::size_t>(match.data() - begin);
+    const auto at = static_cast<std::size_t>(match.data() - text.data());
     found(at, match.size());
     // The whole-words rule's trailing separator may be the next match's
     // leading one, so go on from the match itself.

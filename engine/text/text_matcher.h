@@ -2,12 +2,16 @@
 #pragma once
 // TextMatcher: whether a line's text holds the search text, in the way the
 // user asked for (search_criteria.h's MatchOptions):
-// - a literal, ASCII letters folded unless case matters, found by the vector
-//   scan (folded_needle.h);
+// - a literal, letters folded by Unicode's simple case folding unless case
+//   matters (unicode_needle.h), found by the vector scan; a text of ASCII
+//   letters other than k and s needs only ASCII letters folded
+//   (folded_needle.h);
 // - the same literal, counted only where neither side touches a word
 //   character: an ASCII letter, digit or '_', as \b of a pattern counts;
 // - a regular expression (RE2 syntax, linear time whatever the pattern),
-//   letters folded unless case matters, UTF-8 aware.
+//   letters folded unless case matters, UTF-8 aware; a byte that is not
+//   UTF-8 is a character of its own, which no letter matches
+//   (stray_bytes.h).
 // A line's text never holds a line feed, so a pattern never matches one.
 #include <cstddef>
 #include <functional>
@@ -18,6 +22,7 @@
 
 #include "engine/search_criteria.h"
 #include "engine/text/folded_needle.h"
+#include "engine/text/unicode_needle.h"
 
 namespace re2 {
 class RE2;
@@ -42,8 +47,15 @@ class TextMatcher {
   // A literal whose first candidate inside a piece settles the piece: the
   // scan alone decides, and nothing but the scan runs.
   bool ScanDecides() const { return !options_.Pattern && !options_.WholeWords; }
-  // The literal's needle for the vector scan; only for a literal.
-  const FoldedNeedle& Needle() const { return needle_; }
+  // For a literal: the leftmost match wholly inside [begin, end).
+  // holdsFoldIntoAscii tells whether the range may hold a letter that folds
+  // into ASCII (FindFoldIntoAscii); only asked when LiteralFoldsIntoAscii().
+  LiteralMatch FindLiteral(const char* begin, const char* end, bool holdsFoldIntoAscii) const;
+  // Whether a letter outside ASCII may match the literal's k or s.
+  bool LiteralFoldsIntoAscii() const { return unicode_ && asciiText_; }
+  // The fewest and the most bytes a literal's match takes.
+  std::size_t MinLiteralSize() const { return unicode_ ? unicode_->MinSize() : needle_.Size(); }
+  std::size_t MaxLiteralSize() const { return unicode_ ? unicode_->MaxSize() : needle_.Size(); }
 
   // Whether a line's text holds a match.
   bool FoundIn(std::string_view text) const;
@@ -56,8 +68,9 @@ class TextMatcher {
   // [from, to), whose bytes stand in a buffer that runs from context to
   // contextEnd (what lies around [from, to) settles ^, $ and \b); nullptr when
   // there is none. A match that a piece of a line (cut at 599 bytes or at a
-  // NUL) holds is found here when the piece is a whole line without a NUL,
-  // or when the pattern looks at nothing around it (!LooksAround()).
+  // NUL) holds is found here when the piece is a whole line without a NUL
+  // or a stray byte, or when the pattern looks at nothing around it
+  // (!LooksAround()) and the text is ASCII.
   const char* FindOnLines(const char* context, const char* from, const char* to,
                           const char* contextEnd) const;
   // Whether the pattern may look at what surrounds a match (^, $, \b and the
@@ -74,12 +87,19 @@ class TextMatcher {
   bool AtomFoldsBeyondAscii() const { return atomFoldsBeyondAscii_; }
 
  private:
-  bool IsWordAt(std::string_view text, std::size_t at) const;
-  bool WholeWordAt(std::string_view text, std::size_t at) const;
+  bool WholeWordAt(std::string_view text, std::size_t at, std::size_t size) const;
+  LiteralMatch FindLiteralIn(const char* begin, const char* end) const;
+  void ForEachPatternMatch(
+      std::string_view text,
+      const std::function<void(std::size_t at, std::size_t length)>& found) const;
 
   std::string text_;  // upper-cased for a folded literal
   MatchOptions options_;
   FoldedNeedle needle_;
+  // A folded literal that a text beyond ASCII may match; for one of ASCII
+  // (asciiText_), only where a letter folds into ASCII.
+  std::optional<UnicodeNeedle> unicode_;
+  bool asciiText_ = true;
   std::unique_ptr<re2::RE2> pattern_;
   int group_ = 0;  // the capture that is the match itself
   bool looksAround_ = false;

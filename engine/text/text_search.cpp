@@ -10,6 +10,9 @@
 
 #include "engine/text/folded_needle.h"
 #include "engine/text/line_feed_scan.h"
+#include "engine/text/stray_bytes.h"
+#include "engine/text/unicode_needle.h"
+#include "engine/text/wide_text.h"
 
 // How the search stays exact without reading line by line.
 //
@@ -91,7 +94,6 @@ class FileScan {
   FileScan(const TextMatcher& matcher, std::size_t linesBefore, std::size_t linesAfter,
            TextStream& stream, TextSearchSink& sink)
       : matcher_(matcher),
-        needle_(matcher.Needle()),
         linesBefore_(linesBefore),
         linesAfter_(linesAfter),
         lookBehind_(LookBehind(linesBefore)),
@@ -132,13 +134,22 @@ class FileScan {
   const char* FindCandidate();
   const char* FindPatternCandidate();
   std::size_t FirstIrregularLine(std::size_t from);
-  bool HoldsFoldBeyondAscii(std::size_t from);
+  // Where find last found what it looks for, at or after From, in a buffer
+  // that ended at End: the scan asks again and again within one buffer.
+  struct FoundAt {
+    std::size_t From = 0, End = 0, At = 0;
+  };
+  bool Holds(FoundAt& found, std::size_t from, const char* (*find)(const char*, const char*));
+  // A letter that folds into ASCII, and a byte beyond ASCII.
+  bool HoldsFoldBeyondAscii(std::size_t from) { return Holds(fold_, from, FindFoldIntoAscii); }
+  bool HoldsNonAscii(std::size_t from) { return Holds(nonAscii_, from, FirstNonAscii); }
 
   const TextMatcher& matcher_;
-  const FoldedNeedle& needle_;
   const std::size_t linesBefore_;
   const std::size_t linesAfter_;
   const std::size_t lookBehind_;
+  // The size of the literal's match that FindCandidate found last.
+  std::size_t literalSize_ = 0;
   TextStream& stream_;
   TextSearchSink& sink_;
   bool quit_ = false;
@@ -148,17 +159,14 @@ class FileScan {
   std::size_t stretchBegin_ = 0;
   // Whether a line starts at stretchBegin_ (not a piece of a longer line).
   bool stretchAtLineStart_ = true;
-  // A pattern that looks around: the lines from irregularFrom_ to
-  // irregularAt_ are whole pieces without a NUL, and at irregularAt_ one
-  // begins that is not (or the buffer ended at irregularEnd_ then).
+  // A pattern searched line by line: the lines from irregularFrom_ to
+  // irregularAt_ are whole pieces without a NUL or a stray byte, and at
+  // irregularAt_ one begins that is not (or the buffer ended at
+  // irregularEnd_ then).
   std::size_t irregularFrom_ = 0;
   std::size_t irregularAt_ = 0;
   std::size_t irregularEnd_ = 0;
-  // Where a letter that folds into ASCII from outside it was last seen, at
-  // or after foldCheckedFrom_, in a buffer that ended at foldCheckedEnd_.
-  std::size_t foldCheckedFrom_ = 0;
-  std::size_t foldCheckedEnd_ = 0;
-  std::size_t foldAt_ = 0;
+  FoundAt fold_, nonAscii_;
   // Candidates starting before this are settled.
   std::size_t scanFrom_ = 0;
   // Pieces are counted lazily up to countedTo_; the line there has a piece
@@ -181,10 +189,11 @@ class FileScan {
 
 TextSearchOutcome FileScan::Run() {
   // A longer literal cannot fit in one piece.
-  if (!matcher_.IsPattern() && needle_.Size() > kPiece) return Drain();
+  if (!matcher_.IsPattern() && matcher_.MinLiteralSize() > kPiece) return Drain();
   // A candidate that was not found lies, whole, in the last span bytes; a
   // pattern's match lies in one piece.
-  const std::size_t span = matcher_.IsPattern() ? kPiece : std::max<std::size_t>(needle_.Size(), 1);
+  const std::size_t span =
+      matcher_.IsPattern() ? kPiece : std::max<std::size_t>(matcher_.MaxLiteralSize(), 1);
   for (;;) {
     const char* hit = FindCandidate();
     if (hit == nullptr) {
@@ -200,10 +209,13 @@ TextSearchOutcome FileScan::Run() {
     const std::uint64_t fileNumber = lineFeedsBeforeBase_ + 1;
     piece.end = PieceEnd(piece.begin, at, true);
     if (quit_) return TextSearchOutcome::Quit;
+    // A pattern may match the empty text after the last line feed (or
+    // before a Ctrl-Z), where no read delivers a line.
+    if (piece.end == piece.begin) return TextSearchOutcome::Searched;
     bool inLineText = false;
     if (matcher_.ScanDecides()) {
-      const std::size_t hitEnd = at + needle_.Size();
-      inLineText = needle_.Size() == 0 ||
+      const std::size_t hitEnd = at + literalSize_;
+      inLineText = literalSize_ == 0 ||
                    (hitEnd <= piece.end &&
                     std::memchr(stream_.At(piece.begin), '\0', hitEnd - piece.begin) == nullptr);
     } else {
@@ -221,7 +233,11 @@ TextSearchOutcome FileScan::Run() {
 
 const char* FileScan::FindCandidate() {
   if (matcher_.IsPattern()) return FindPatternCandidate();
-  return needle_.FindIn(stream_.At(scanFrom_), stream_.At(stream_.End()));
+  const bool folds = matcher_.LiteralFoldsIntoAscii() && HoldsFoldBeyondAscii(scanFrom_);
+  const LiteralMatch match =
+      matcher_.FindLiteral(stream_.At(scanFrom_), stream_.At(stream_.End()), folds);
+  literalSize_ = match.Size;
+  return match.At;
 }
 
 // Looks through many lines at once where a line's text is what the pattern
@@ -237,7 +253,10 @@ const char* FileScan::FindPatternCandidate() {
     }
   }
   while (scanFrom_ < end) {
-    const std::size_t to = matcher_.LooksAround() ? FirstIrregularLine(scanFrom_) : end;
+    // Beyond ASCII, a line may hold a stray byte, or be cut inside a
+    // character, and only its own text shows what the pattern sees.
+    const bool lineWise = matcher_.LooksAround() || HoldsNonAscii(scanFrom_);
+    const std::size_t to = lineWise ? FirstIrregularLine(scanFrom_) : end;
     if (to == scanFrom_) return stream_.At(scanFrom_);
     // One byte before the search tells ^ and \b what precedes it; the start
     // of the buffer is the start of a piece.
@@ -252,35 +271,13 @@ const char* FileScan::FindPatternCandidate() {
   return nullptr;
 }
 
-// The first place in [p, end) where the UTF-8 sequence `letter` starts, or
-// end; memchr on its first byte, which is rare in most text.
-const char* FindSequence(const char* p, const char* end, std::string_view letter) {
-  while (p < end) {
-    p = static_cast<const char*>(std::memchr(p, letter.front(), static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return end;
-    if (static_cast<std::size_t>(end - p) >= letter.size() &&
-        std::memcmp(p, letter.data(), letter.size()) == 0) {
-      return p;
-    }
-    ++p;
-  }
-  return end;
-}
-
-bool FileScan::HoldsFoldBeyondAscii(std::size_t from) {
+bool FileScan::Holds(FoundAt& found, std::size_t from,
+                     const char* (*find)(const char*, const char*)) {
   const std::size_t end = stream_.End();
-  if (end != foldCheckedEnd_ || from < foldCheckedFrom_ || foldAt_ < from) {
-    foldAt_ = end;
-    // The Kelvin sign (U+212A) folds to k, the long s (U+017F) to s.
-    for (const std::string_view letter :
-         {std::string_view("\xE2\x84\xAA"), std::string_view("\xC5\xBF")}) {
-      foldAt_ =
-          std::min(foldAt_, OffsetOf(FindSequence(stream_.At(from), stream_.At(end), letter)));
-    }
-    foldCheckedFrom_ = from;
-    foldCheckedEnd_ = end;
+  if (end != found.End || from < found.From || found.At < from) {
+    found = {from, end, OffsetOf(find(stream_.At(from), stream_.At(end)))};
   }
-  return foldAt_ < end;
+  return found.At < end;
 }
 
 std::size_t FileScan::FirstIrregularLine(std::size_t from) {
@@ -303,11 +300,14 @@ std::size_t FileScan::FirstIrregularLine(std::size_t from) {
   const char* const nul =
       static_cast<const char*>(std::memchr(stream_.At(lineStart), '\0', end - lineStart));
   const std::size_t nulAt = nul != nullptr ? OffsetOf(nul) : end;
-  // The start of the line that holds the first NUL.
+  const std::size_t strayAt =
+      OffsetOf(FirstStrayByte(stream_.At(lineStart), stream_.At(std::min(nulAt, end))));
+  const std::size_t oddAt = std::min(nulAt, strayAt);
+  // The start of the line that holds the first NUL or stray byte.
   std::size_t irregular = end;
-  if (nulAt < end) {
-    const std::size_t back = std::max(lineStart, nulAt > kPiece ? nulAt - kPiece : 0);
-    const void* lineFeed = memrchr(stream_.At(back), '\n', nulAt - back);
+  if (oddAt < end) {
+    const std::size_t back = std::max(lineStart, oddAt > kPiece ? oddAt - kPiece : 0);
+    const void* lineFeed = memrchr(stream_.At(back), '\n', oddAt - back);
     irregular = lineFeed != nullptr ? OffsetOf(static_cast<const char*>(lineFeed)) + 1 : back;
   }
   // A line as long as a piece: from a line's start, the window of a piece
@@ -516,7 +516,9 @@ TextSearch::TextSearch(std::string_view searchText, const MatchOptions& options,
       blockSize_(blockSize) {}
 
 TextSearchOutcome TextSearch::SearchSource(ByteSource& source, TextSearchSink& sink) {
-  TextStream stream(source, blockSize_, buffer_);
+  // Below the scan, so that every caller reads UTF-16 and UTF-32 files alike.
+  WideTextSource text(source);
+  TextStream stream(text, blockSize_, buffer_);
   const TextSearchOutcome outcome =
       FileScan(matcher_, linesBefore_, linesAfter_, stream, sink).Run();
   readError_ = stream.ReadError();

@@ -5,9 +5,11 @@
 // lines read before it and those read after it, four of each unless the
 // options say otherwise (MatchOptions::LinesBefore, LinesAfter).
 //
-// Lines are what the classic 600-byte text-mode reads deliver: carriage
-// returns dropped, the first Ctrl-Z ends the file, at most 599 characters or
-// up to and including a line feed, a line's text ends at its first NUL.
+// A UTF-16 or UTF-32 file with a byte-order mark is read as UTF-8
+// (wide_text.h). Lines are what the classic 600-byte text-mode reads
+// deliver: carriage returns dropped, the first Ctrl-Z ends the file, at most
+// 599 characters or up to and including a line feed, a line's text ends at
+// its first NUL.
 // The search reads large blocks, looks for the text in the bytes and builds
 // only the lines it shows; what it shows is exactly what the line-by-line
 // algorithm shows.

@@ -55,4 +55,15 @@ char32_t SimpleCaseFold(char32_t c) {
   return c;
 }
 
+std::vector<char32_t> CharactersFoldingTo(char32_t folded) {
+  std::vector<char32_t> characters{folded};
+  for (const FoldRun& run : kFoldRuns) {
+    const auto from = static_cast<char32_t>(static_cast<std::int32_t>(folded) - run.delta);
+    if (from >= run.first && from <= LastOf(run) && (from - run.first) % run.step == 0) {
+      characters.push_back(from);
+    }
+  }
+  return characters;
+}
+
 }  // namespace quarrix

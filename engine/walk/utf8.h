@@ -16,6 +16,10 @@ enum class TextEncoding {
 // nothing past U+10FFFF.
 TextEncoding EncodingOf(std::string_view text);
 
+// The size of the well-formed UTF-8 sequence that starts at p, or 0 when
+// none does (a stray byte, or a sequence that end cuts short).
+std::size_t WellFormedSizeAt(const char* p, const char* end);
+
 struct DecodedCharacter {
   char32_t code;
   std::size_t size;  // bytes

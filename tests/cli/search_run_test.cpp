@@ -276,6 +276,72 @@ TEST_F(SmallTree, ContextAndLineNumbersAfterALongLineInBothForms) {
   }
 }
 
+TEST_F(SmallTree, FindsTextInUtf16AndUtf32FilesAndShowsItAsUtf8) {
+  // "un ÉTÉ\nhello\n" as a Windows program writes it, in each byte order.
+  const std::u16string text = u"un \u00C9T\u00C9\r\nhello\r\n";
+  std::string little("\xFF\xFE", 2), big("\xFE\xFF", 2), little32("\xFF\xFE\0\0", 4),
+      big32("\0\0\xFE\xFF", 4);
+  for (const char16_t c : text) {
+    little += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    big += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    little32 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8), '\0', '\0'};
+    big32 += {'\0', '\0', static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  }
+  tree_.AddFile("wide/le.txt", little);
+  tree_.AddFile("wide/be.txt", big);
+  tree_.AddFile("wide/le32.txt", little32);
+  tree_.AddFile("wide/be32.txt", big32);
+  for (const char* name : {"le.txt", "be.txt", "le32.txt", "be32.txt"}) {
+    for (const std::string threads : {"-j1", "-j4"}) {
+      const ProgramOutcome run =
+          RunFind({{threads, "--format=grep", name, "HELLO"}, tree_.Path("wide")});
+      EXPECT_EQ(run.ExitCode, 0) << name;
+      EXPECT_EQ(run.Out, Lines({name + std::string("-1-un \xC3\x89T\xC3\x89"),
+                                name + std::string(":2:hello")}))
+          << name << " " << threads;
+    }
+  }
+}
+
+TEST_F(SmallTree, LettersFoldBeyondAsciiAndStrayBytesAreNoLetters) {
+  tree_.AddFile("t/fr.txt", "un \xC3\x89T\xC3\x89 chaud\n");
+  tree_.AddFile("t/one.txt", "a\n");
+  tree_.AddFile("t/ctrlz.txt", "a\n\x1A");
+  tree_.AddFile("t/latin1.txt", "needle\xE9\ncaf\xE9\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--format=grep", "fr.txt", "\xC3\xA9t\xC3\xA9"},
+       0,
+       "fr.txt:1:un \xC3\x89T\xC3\x89 chaud\n"},
+      {{"--format=grep", "fr.txt", "--case-sensitive", "\xC3\xA9t\xC3\xA9"}, 1, ""},
+      {{"-l", "latin1.txt", "CAF\xE9"}, 0, "latin1.txt\n"},
+      {{"-l", "latin1.txt", "CAF\xC3\xA9"}, 1, ""},
+      // After the last line feed, or before a Ctrl-Z, there is no line.
+      {{"-l", "-E", "*.txt", "^$"}, 1, ""},
+      {{"-q", "-E", "one.txt", "^\\s*$"}, 1, ""},
+      {{"-l", "-E", "-w", "ctrlz.txt", "x*"}, 1, ""},
+      // A byte that is not UTF-8 separates words and is a character for '.'.
+      {{"--format=grep", "-E", "-w", "latin1.txt", "needle"},
+       0,
+       "latin1.txt:1:needle\xE9\nlatin1.txt-2-caf\xE9\n"},
+      {{"--format=grep", "-E", "latin1.txt", "caf."},
+       0,
+       "latin1.txt-1-needle\xE9\nlatin1.txt:2:caf\xE9\n"},
+      {{"-l", "-E", "latin1.txt", "caf\\w"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramOutcome run = RunFind({c.args, tree_.Path("t")});
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    EXPECT_EQ(run.ExitCode, c.exitCode) << shown;
+    EXPECT_EQ(run.Out, c.out) << shown;
+  }
+}
+
 TEST_F(SmallTree, HintsAtAShellExpandedMaskOrSwappedOperandsAndSearchesAsGiven) {
   tree_.AddFile("a.txt", "x\n");
   tree_.AddFile("b.txt", "a b.txt line\n");

@@ -6,19 +6,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "engine/walk/case_fold.h"
+#include "engine/walk/utf8.h"
 
 namespace quarrix::testing {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 600;
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // What the C string in the read buffer holds: the line up to its first NUL.
 std::string CString(const std::string& line) { return std::string(line.c_str()); }
@@ -28,11 +24,99 @@ std::string WithoutLineFeed(std::string text) {
   return text;
 }
 
-bool Contains(const std::string& text, const std::string& upperNeedle) {
-  return UpperCased(text).find(upperNeedle) != std::string::npos;
+// The folding of the well-formed character at text[at] and its size, or
+// size 0 for a stray byte.
+std::pair<char32_t, std::size_t> FoldedAt(std::string_view text, std::size_t at) {
+  const std::size_t size = WellFormedSizeAt(text.data() + at, text.data() + text.size());
+  if (size == 0) return {0, 0};
+  return {SimpleCaseFold(DecodeUtf8At(text, at).code), size};
+}
+
+bool MatchesAt(std::string_view text, std::size_t at, std::string_view needle) {
+  for (std::size_t n = 0; n < needle.size();) {
+    if (at == text.size()) return false;
+    const auto [want, wantSize] = FoldedAt(needle, n);
+    if (wantSize == 0) {  // a stray byte of the needle: that byte only
+      if (text[at++] != needle[n++]) return false;
+      continue;
+    }
+    const auto [got, gotSize] = FoldedAt(text, at);
+    if (gotSize == 0 || got != want) return false;
+    at += gotSize;
+    n += wantSize;
+  }
+  return true;
 }
 
 }  // namespace
+
+bool ModelHoldsFolded(std::string_view text, std::string_view needle) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (MatchesAt(text, at, needle)) return true;
+  }
+  return needle.empty();
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&](char32_t b) { out += static_cast<char>(b); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string ModelReadAsUtf8(std::string_view fileBytes) {
+  const auto starts = [&](std::string_view mark) {
+    return fileBytes.substr(0, mark.size()) == mark;
+  };
+  std::size_t unitSize = 0;
+  bool bigEndian = false;
+  if (starts(std::string_view("\xFF\xFE\0\0", 4))) {
+    unitSize = 4;
+  } else if (starts(std::string_view("\0\0\xFE\xFF", 4))) {
+    unitSize = 4, bigEndian = true;
+  } else if (starts("\xFF\xFE")) {
+    unitSize = 2;
+  } else if (starts("\xFE\xFF")) {
+    unitSize = 2, bigEndian = true;
+  } else {
+    return std::string(fileBytes);
+  }
+  std::vector<char32_t> units;
+  for (std::size_t at = unitSize; at + unitSize <= fileBytes.size(); at += unitSize) {
+    char32_t unit = 0;
+    for (std::size_t i = 0; i < unitSize; ++i) {
+      const std::size_t byte = bigEndian ? at + i : at + unitSize - 1 - i;
+      unit = unit << 8 | static_cast<unsigned char>(fileBytes[byte]);
+    }
+    units.push_back(unit);
+  }
+  const bool oddBytesLeft = (fileBytes.size() - unitSize) % unitSize != 0;
+  std::string text;
+  const auto surrogate = [](char32_t u) { return u >= 0xD800 && u <= 0xDFFF; };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    if (unitSize == 2 && high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      AppendUtf8(text, surrogate(u) || u > 0x10FFFF ? 0xFFFD : u);
+    }
+  }
+  if (oddBytesLeft) AppendUtf8(text, 0xFFFD);
+  return text;
+}
 
 std::vector<std::string> ModelTextModeLines(std::string_view fileBytes) {
   std::vector<std::string> lines;
@@ -60,19 +144,20 @@ std::string DescribeFrameLine(std::string_view text, PaneColor color) {
 
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          std::vector<std::uint64_t>* lineNumbers) {
-  const std::string needle = UpperCased(searchText);
   // The scan tests the line with its line feed.
   return ModelFrames(
-      fileBytes, [&](const std::string& line) { return Contains(CString(line), needle); },
-      [&](const std::string& text) { return Contains(text, needle); }, lineNumbers);
+      fileBytes,
+      [&](const std::string& line) { return ModelHoldsFolded(CString(line), searchText); },
+      [&](const std::string& text) { return ModelHoldsFolded(text, searchText); }, lineNumbers);
 }
 
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
                                          ModelContext context, ModelNumbers* numbers) {
-  const std::string needle = UpperCased(searchText);
   return ModelFrames(
-      fileBytes, [&](const std::string& line) { return Contains(CString(line), needle); },
-      [&](const std::string& text) { return Contains(text, needle); }, nullptr, context, numbers);
+      fileBytes,
+      [&](const std::string& line) { return ModelHoldsFolded(CString(line), searchText); },
+      [&](const std::string& text) { return ModelHoldsFolded(text, searchText); }, nullptr, context,
+      numbers);
 }
 
 std::vector<std::string> ModelTextSearchWith(std::string_view fileBytes,
@@ -88,7 +173,7 @@ std::vector<std::string> ModelFrames(std::string_view fileBytes,
                                      const std::function<bool(const std::string&)>& textHolds,
                                      std::vector<std::uint64_t>* lineNumbers, ModelContext context,
                                      ModelNumbers* numbers) {
-  const std::vector<std::string> lines = ModelTextModeLines(fileBytes);
+  const std::vector<std::string> lines = ModelTextModeLines(ModelReadAsUtf8(fileBytes));
   // The file's own number of each line read: one more after each line feed.
   std::vector<std::uint64_t> fileNumberOf;
   std::uint64_t fileLine = 1;

@@ -43,6 +43,16 @@ struct ModelContext {
   std::size_t After = 4;
 };
 
+// A file's bytes as the search reads them: UTF-16 and UTF-32 with a
+// byte-order mark decoded to UTF-8 (the mark dropped, each unit that is no
+// character as U+FFFD), any other file as it is.
+std::string ModelReadAsUtf8(std::string_view fileBytes);
+
+// Whether text holds needle, letters folded by Unicode's simple case folding
+// where both are well-formed UTF-8, a stray byte of the needle matching
+// only itself; one position at a time.
+bool ModelHoldsFolded(std::string_view text, std::string_view needle);
+
 // The sink events of the text search over a file's bytes, with no quit
 // request, and their line numbers when lineNumbers is given.
 std::vector<std::string> ModelTextSearch(std::string_view fileBytes, std::string_view searchText,
