@@ -57,16 +57,20 @@ void Tfrm_dax::FormCreate() {
 
 void Tfrm_dax::SpeedButtonSearchClick() {
   if (SearchThread->Busy) return;
-  RichEditSearch->setFocus();
-  RichEditSearch->ClearLines();
-  stopAsked_ = false;
+  // A pattern that cannot be searched for is refused before anything
+  // changes: the last run's lines stay, and the user is back where the
+  // pattern is typed.
   quarrix::SearchCriteria criteria;
   try {
     criteria = CriteriaFromControls();
   } catch (const quarrix::Exception& error) {
     ShowErrorMessage(this, QString::fromUtf8(error.what()));
+    EditTextSearch->setFocus();
     return;
   }
+  RichEditSearch->setFocus();
+  RichEditSearch->ClearLines();
+  stopAsked_ = false;
   SearchThread->StartSearch(criteria);
 }
 
