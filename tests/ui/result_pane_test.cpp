@@ -7,12 +7,17 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 #include "engine/exception.h"
 #include "engine/thread_dir.h"
@@ -43,7 +48,7 @@ class ResultPaneTest : public QObject {
   void CopyAndSelectAllSeeEveryLine();
   void FullPaneRefusesResultsButTakesSummaries_data();
   void FullPaneRefusesResultsButTakesSummaries();
-  void ErrorMidRunIsShownThenRunEndsHalted();
+  void FullPaneEndsTheRunWithANoticeThatHoldsNobody();
   void PageStaysLightInADarkTheme_data();
   void PageStaysLightInADarkTheme();
 };
@@ -247,44 +252,61 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
   QCOMPARE(pane.LineCount(), 1);
 }
 
-void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
+// A full pane ends its window's run as a stopped run and says so in a box
+// that holds nobody: other windows' runs, further runs and the close go on
+// while it is open, and each window has one such box, saying which it is.
+void ResultPaneTest::FullPaneEndsTheRunWithANoticeThatHoldsNobody() {
   quarrix::TempTree tree;
   AddFolders(tree, 1, 20);
   quarrix::TempTree busyTree;
   const QString busySpec = AddLongRunTree(busyTree);
-  auto window = OpenSearchWindow();
   auto other = OpenSearchWindow();
-  window->setWindowTitle("Search Window 2");
   other->setWindowTitle("Search Window 1");
-  window->RichEditSearch->SetCapacity({5, 1'000'000});
-
-  QString shownMessage;
-  qsizetype linesShownWithBox = -1;
-  bool otherBusyWithBox = false;
-  bool otherFinishedWithBox = false;
-  ModalBoxAnswer answer([&](const QString& text) {
-    shownMessage = text;
-    linesShownWithBox = window->RichEditSearch->document()->blockCount();
-    otherBusyWithBox = other->SearchThread->Busy;
-    // A modal box keeps every other window's worker going.
-    otherFinishedWithBox = WaitUntilIdle(*other);
+  std::vector<std::unique_ptr<Tfrm_dax>> full;
+  for (int n = 2; n <= 3; ++n) {
+    full.push_back(OpenSearchWindow());
+    full.back()->setWindowTitle(QString("Search Window %1").arg(n));
+    full.back()->RichEditSearch->SetCapacity({5, 1'000'000});
+  }
+  // Closes, and counts, every modal box; none is to come.
+  int modalBoxes = 0;
+  QTimer modalWatch;
+  connect(&modalWatch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++modalBoxes;
+      modal->close();
+    }
   });
+  modalWatch.start(10);
   ClickSearch(*other, busySpec, {}, true);
-  ClickSearch(*window, Spec(tree, "d0/*.txt"));
-  QVERIFY(WaitUntilIdle(*window));
+  for (const auto& window : full) ClickSearch(*window, Spec(tree, "d0/*.txt"));
+  for (const auto& window : full) QVERIFY(WaitUntilIdle(*window));
+  QVERIFY(WaitUntilIdle(*other));
+  QCOMPARE(modalBoxes, 0);
+  QVERIFY(PaneLines(*other).constLast().startsWith("Found "));
+  QVERIFY(!PaneLines(*other).contains("Process halted by user"));
 
-  QVERIFY(answer.Answered());
-  QCOMPARE(answer.Caption(), QCoreApplication::applicationName());
-  // With several windows open, the message says which one is full.
-  QCOMPARE(shownMessage, "The result pane of Search Window 2 is full.");
-  // Every line written before the failure was on screen with the message.
-  QCOMPARE(linesShownWithBox, 5);
-  QVERIFY(otherBusyWithBox);
-  QVERIFY(otherFinishedWithBox);
-  const QStringList lines = PaneLines(*window);
-  QCOMPARE(lines.size(), 7);
-  QCOMPARE(lines.at(5), "Process halted by user");
-  QCOMPARE(lines.at(6), "Found 4 file(s)");
+  for (int run = 0; run < 2; ++run) {
+    for (const auto& window : full) {
+      const QList<QMessageBox*> boxes = window->findChildren<QMessageBox*>();
+      QCOMPARE(boxes.size(), 1);
+      QVERIFY(boxes.front()->isVisible());
+      QCOMPARE(boxes.front()->windowModality(), Qt::NonModal);
+      QCOMPARE(boxes.front()->windowTitle(), QCoreApplication::applicationName());
+      QCOMPARE(boxes.front()->text(),
+               QString("The result pane of %1 is full.").arg(window->windowTitle()));
+      const QStringList lines = PaneLines(*window);
+      QCOMPARE(lines.size(), 7);
+      QCOMPARE(lines.at(5), "Process halted by user");
+      QCOMPARE(lines.at(6), "Found 4 file(s)");
+    }
+    // Again, with the boxes still open: the next run fills up the same way
+    // and takes its window's box.
+    for (const auto& window : full) ClickSearch(*window, Spec(tree, "d0/*.txt"));
+    for (const auto& window : full) QVERIFY(WaitUntilIdle(*window));
+  }
+  QCOMPARE(modalBoxes, 0);
+  QVERIFY(full.front()->close());
 }
 
 void ResultPaneTest::PageStaysLightInADarkTheme_data() {
