@@ -272,6 +272,11 @@ class TestMainForm : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(running.Frame.SearchWindows().size(), 2);
     QCOMPARE(ChildOf(running.Active())->windowTitle(), QStringLiteral("Search Window 2"));
+    // What is typed then replaces the new window's "*.*".
+    Tfrm_dax* second = running.Active();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), second->EditSearch, kHang);
+    QTest::keyClicks(second->EditSearch, "/var/log/*.log");
+    QCOMPARE(second->EditSearch->text(), QStringLiteral("/var/log/*.log"));
   }
 
   // Which control has the focus, whether it has a selection, and whether the

@@ -42,6 +42,7 @@ class SearchWindowFormTest : public QObject {
   void FolderGoesInFrontOfTheMask_data();
   void FolderGoesInFrontOfTheMask();
   void TabOrderFollowsTheForm();
+  void TextBoxReachedByKeysOrOpeningSelectsItsText();
   void EveryControlHasItsAccessibleName();
   void AltDOpensTheFolderPicker();
   void PickersStartAtTheStoredValue();
@@ -174,6 +175,43 @@ void SearchWindowFormTest::TabOrderFollowsTheForm() {
 }
 
 // What a screen reader says for each control: its label's text.
+// Typing into the box that the focus has just reached replaces its text, as
+// after Ctrl+N, where "*.*" would otherwise stay in front of what is typed;
+// a click, or coming back to the window, leaves the caret where it was.
+void SearchWindowFormTest::TextBoxReachedByKeysOrOpeningSelectsItsText() {
+  auto window = OpenSearchWindow();
+  QLineEdit* spec = window->EditSearch;
+  QLineEdit* text = window->EditTextSearch;
+  QCOMPARE(QApplication::focusWidget(), spec);
+  QCOMPARE(spec->selectedText(), "*.*");
+  QTest::keyClicks(spec, "/tmp/*.txt");
+  QCOMPARE(spec->text(), "/tmp/*.txt");
+
+  text->setText("needle");
+  QTest::keyClick(spec, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), text);
+  QCOMPARE(text->selectedText(), "needle");
+  QTest::keyClick(text, Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), spec);
+  QCOMPARE(spec->selectedText(), "/tmp/*.txt");
+
+  // A click in the other box: the caret goes where the click is.
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+  QCOMPARE(QApplication::focusWidget(), text);
+  QVERIFY(!text->hasSelectedText());
+  QCOMPARE(text->cursorPosition(), 0);
+
+  // Away to another window and back: the caret is where it was.
+  text->setCursorPosition(3);
+  auto other = OpenSearchWindow();
+  QCOMPARE(QApplication::focusWidget(), other->EditSearch);
+  QApplication::setActiveWindow(window.get());
+  QVERIFY(QTest::qWaitForWindowActive(window.get(), kHang));
+  QCOMPARE(QApplication::focusWidget(), text);
+  QVERIFY(!text->hasSelectedText());
+  QCOMPARE(text->cursorPosition(), 3);
+}
+
 void SearchWindowFormTest::EveryControlHasItsAccessibleName() {
   Tfrm_dax window;
   const std::tuple<QWidget*, QLabel*, QString> controls[] = {
