@@ -27,8 +27,8 @@ void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttr
   }
 }
 
-// The pane keeps no empty line below the last one, so this alone leaves the
-// newest line at the bottom of the view.
+// The pane brings its end into view one line short of the empty line below
+// the last one, so the newest line stands at the bottom of the view.
 void SearchWindowPort::ScrollCaretIntoView() { pane_.RequestScrollToEnd(); }
 
 void SearchWindowPort::ShowStatusText(std::string_view text) {

@@ -44,6 +44,7 @@ class ResultPaneTest : public QObject {
   void ColoursAndSizesReachTheView();
   void ViewFollowsTheEndOnlyWhileTheUserIsThere();
   void UntouchedRunEndsAtTheEnd();
+  void EveryLineEndsWithALineBreakAndTheCaretWaitsBelow();
   void CopyAndSelectAllSeeEveryLine_data();
   void CopyAndSelectAllSeeEveryLine();
   void FullPaneRefusesResultsButTakesSummaries_data();
@@ -132,13 +133,17 @@ void ResultPaneTest::ColoursAndSizesReachTheView() {
 
 namespace {
 
-// The newest line is the bottom line of the view.
+// The newest line is the bottom line of the view: the view stands one line
+// above where the empty line below the newest one would come into view.
 bool NewestLineAtTheBottom(ResultPane& pane) {
   QTextCursor end(pane.document());
   end.movePosition(QTextCursor::End);
+  end.movePosition(QTextCursor::PreviousBlock);
   const QRect newest = pane.cursorRect(end);
   const int viewHeight = pane.viewport()->height();
-  return newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height();
+  const QScrollBar& scroll = *pane.verticalScrollBar();
+  return newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height() &&
+         scroll.value() == scroll.maximum() - 1;
 }
 
 }  // namespace
@@ -153,7 +158,7 @@ void ResultPaneTest::ViewFollowsTheEndOnlyWhileTheUserIsThere() {
   QVERIFY(WaitForLines(*window, 200));
   pane.CatchUp();
   QVERIFY(scroll->maximum() > 0);
-  QCOMPARE(scroll->value(), scroll->maximum());
+  QVERIFY(NewestLineAtTheBottom(pane));
 
   // The user scrolls up to read: new lines go in below, the view stays.
   scroll->setValue(10);
@@ -175,7 +180,6 @@ void ResultPaneTest::ViewFollowsTheEndOnlyWhileTheUserIsThere() {
   // Ctrl+End brings the user back to the end, which the view follows again.
   QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
   QVERIFY(WaitUntilIdle(*window));
-  QCOMPARE(scroll->value(), scroll->maximum());
   QVERIFY(NewestLineAtTheBottom(pane));
   QCOMPARE(PaneLines(*window).last().left(6), QStringLiteral("Found "));
 }
@@ -189,11 +193,31 @@ void ResultPaneTest::UntouchedRunEndsAtTheEnd() {
   ResultPane& pane = *window->RichEditSearch;
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitUntilIdle(*window));
-  QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
   QTextCursor end(pane.document());
   end.movePosition(QTextCursor::End);
   QCOMPARE(pane.textCursor().position(), end.position());
   QVERIFY(NewestLineAtTheBottom(pane));
+}
+
+void ResultPaneTest::EveryLineEndsWithALineBreakAndTheCaretWaitsBelow() {
+  auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  QString expected;
+  for (const char* text : {"<Directory> /tmp/", "  File : a.txt 2 Bytes", "Found 1 file(s)"}) {
+    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineKind::FileLine, {});
+    window->Port().ScrollCaretIntoView();
+    pane.CatchUp();
+    expected += QString(text) + '\n';
+    QCOMPARE(pane.toPlainText(), expected);
+    const QTextCursor caret = pane.textCursor();
+    QVERIFY(caret.atEnd());
+    QVERIFY(caret.block().text().isEmpty());
+    QCOMPARE(caret.blockNumber(), pane.LineCount());
+  }
+  // All of it fits: nothing has scrolled.
+  QCOMPARE(pane.verticalScrollBar()->value(), 0);
+  pane.ClearLines();
+  QCOMPARE(pane.toPlainText(), QString());
 }
 
 void ResultPaneTest::CopyAndSelectAllSeeEveryLine_data() {
@@ -246,7 +270,7 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
   pane.AppendLine("Process halted by user", attributes, quarrix::LineKind::Summary);
   pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineKind::Summary);
   pane.CatchUp();
-  QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)");
+  QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)\n");
   pane.ClearLines();
   pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   QCOMPARE(pane.LineCount(), 1);
