@@ -103,6 +103,14 @@ class Scenario(unittest.TestCase):
             f.write(textwrap.dedent(text))
         return full
 
+    def needle_file(self, lines):
+        """big.log, of lines lines, every tenth of which holds "needle"."""
+        path = os.path.join(self.tree, "big.log")
+        with open(path, "w") as f:
+            for n in range(1, lines + 1):
+                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
+        return path
+
     def small_tree(self):
         self.write("notes/todo.txt", """\
             call the bank
@@ -510,15 +518,8 @@ class SecondEsc(Scenario):
     # Frames enough to stream for several seconds, under the pane's capacity.
     LINES = 800000
 
-    def big_file(self):
-        path = os.path.join(self.tree, "big.log")
-        with open(path, "w") as f:
-            for n in range(1, self.LINES + 1):
-                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
-        return path
-
     def test_the_second_esc_stops_inside_the_file(self):
-        self.big_file()
+        self.needle_file(self.LINES)
         window = self.q.new_window()
         self.q.start_search(window, self.tree + "/*.log", "needle")
         # The stream keeps the window's thread so busy that a question on
@@ -632,13 +633,6 @@ class FullPanes(Scenario):
     # well past the pane's million lines.
     FILE_LINES = 1000000
 
-    def big_file(self):
-        path = os.path.join(self.tree, "big.log")
-        with open(path, "w") as f:
-            for n in range(1, self.FILE_LINES + 1):
-                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
-        return path
-
     def pane_tail(self, window):
         """The last characters of the pane, read without copying out the rest."""
         text = self.q.control(window, "text", "Result pane").queryText()
@@ -654,7 +648,7 @@ class FullPanes(Scenario):
         return found
 
     def test_four_full_panes_hold_nobody(self):
-        self.big_file()
+        self.needle_file(self.FILE_LINES)
         windows = [self.q.new_window() for _ in range(4)]
         for window in windows:
             spec_box = self.q.control(window, "text",
