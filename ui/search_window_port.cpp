@@ -83,7 +83,9 @@ void SearchWindowPort::ShowNotice(QPointer<QMessageBox>& box, const QString& tex
     box->setText(text);
     return;
   }
-  box = NewErrorBox(window_.window(), text);
+  // The window's own: it tells of that window's run, and goes when the
+  // window does.
+  box = NewErrorBox(&window_, text);
   box->setWindowModality(Qt::NonModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
   // The user may be typing in another window: the box comes up beside
