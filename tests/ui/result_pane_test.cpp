@@ -203,7 +203,7 @@ void ResultPaneTest::EveryLineEndsWithALineBreakAndTheCaretWaitsBelow() {
   auto window = OpenSearchWindow();
   ResultPane& pane = *window->RichEditSearch;
   QString expected;
-  for (const char* text : {"<Directory> /tmp/", "  File : a.txt 2 Bytes", "Found 1 file(s)"}) {
+  for (const char* text : {"<Directory> /srv/data/", "  File : a.txt 2 Bytes", "Found 1 file(s)"}) {
     window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineKind::FileLine, {});
     window->Port().ScrollCaretIntoView();
     pane.CatchUp();

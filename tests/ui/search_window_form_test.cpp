@@ -191,8 +191,8 @@ void SearchWindowFormTest::TextBoxReachedByKeysOrOpeningSelectsItsText() {
   QLineEdit* text = window->EditTextSearch;
   QCOMPARE(QApplication::focusWidget(), spec);
   QCOMPARE(spec->selectedText(), "*.*");
-  QTest::keyClicks(spec, "/tmp/*.txt");
-  QCOMPARE(spec->text(), "/tmp/*.txt");
+  QTest::keyClicks(spec, "/srv/data/*.txt");
+  QCOMPARE(spec->text(), "/srv/data/*.txt");
 
   text->setText("needle");
   QTest::keyClick(spec, Qt::Key_Tab);
@@ -200,7 +200,7 @@ void SearchWindowFormTest::TextBoxReachedByKeysOrOpeningSelectsItsText() {
   QCOMPARE(text->selectedText(), "needle");
   QTest::keyClick(text, Qt::Key_Backtab);
   QCOMPARE(QApplication::focusWidget(), spec);
-  QCOMPARE(spec->selectedText(), "/tmp/*.txt");
+  QCOMPARE(spec->selectedText(), "/srv/data/*.txt");
 
   // A click in the other box: the caret goes where the click is.
   QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
