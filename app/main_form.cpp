@@ -231,7 +231,11 @@ void TMainForm::FileNew1Execute() {
 void TMainForm::OpenSearchWindow(QString caption) {
   // Creating the window creates its worker, parked until the first search.
   auto* window = new Tfrm_dax;
+  // The first window stands centred; each further one cascades from the
+  // window opened last, so that none lands exactly on top of another.
+  const QMdiSubWindow* last = LastPlacedWindow();
   QMdiSubWindow* child = AddSearchWindow(*MdiArea, window);
+  if (last) PlaceAfter(*MdiArea, *child, *last);
   window->SearchThread->OwnerWindow = &window->Port();
   window->setWindowTitle(caption);
   child->setWindowTitle(caption);
@@ -245,6 +249,15 @@ void TMainForm::OpenSearchWindow(QString caption) {
   child->raise();
   MdiArea->setActiveSubWindow(child);
   UpdateActionStates();
+}
+
+const QMdiSubWindow* TMainForm::LastPlacedWindow() const {
+  // A minimised window stands in the row of icons, a maximised one fills
+  // the area: neither says where the next should go.
+  const QList<QMdiSubWindow*> windows = SearchWindows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+    if (!(*it)->isMinimized() && !(*it)->isMaximized()) return *it;
+  return nullptr;
 }
 
 void TMainForm::HelpAbout1Execute() { AboutBox->exec(); }

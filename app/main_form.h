@@ -94,6 +94,9 @@ class TMainForm : public QMainWindow {
   void FocusMoved(QWidget* now);
   void WatchSelectionOf(QWidget* focus);
 
+  // The window opened last that stands where the user can see it whole.
+  const QMdiSubWindow* LastPlacedWindow() const;
+
   // The Window menu: its commands, then the open windows, the active one
   // checked. Rebuilt each time it opens, so nothing has to keep it in step.
   void RebuildWindowMenu();

@@ -57,6 +57,10 @@ QRect RoomAboveIcons(const QMdiArea& area) {
   return room;
 }
 
+// One step of a cascade is the height of a title bar: the distance from a
+// window's top edge to its contents.
+int CascadeStep(const QMdiSubWindow& window) { return std::max(1, window.widget()->y()); }
+
 }  // namespace
 
 void Cascade(QMdiArea& area, QSize readableSize) {
@@ -65,9 +69,7 @@ void Cascade(QMdiArea& area, QSize readableSize) {
   // Stacking order, so that the window in front ends at the last step.
   std::ranges::reverse(windows);
   const QRect room = RoomAboveIcons(area);
-  // One step is the height of a title bar: the distance from a window's top
-  // edge to its contents.
-  const int step = std::max(1, windows.front()->widget()->y());
+  const int step = CascadeStep(*windows.front());
   const QSize target = readableSize.boundedTo(room.size());
   int offset = 0;
   for (QMdiSubWindow* window : windows) {
@@ -81,6 +83,13 @@ void Cascade(QMdiArea& area, QSize readableSize) {
     window->setGeometry(QRect(room.topLeft() + QPoint(offset, offset), size));
     offset += step;
   }
+}
+
+void PlaceAfter(QMdiArea& area, QMdiSubWindow& window, const QMdiSubWindow& last) {
+  const QRect room = RoomAboveIcons(area);
+  const int step = CascadeStep(last);
+  const QRect next(last.pos() + QPoint(step, step), window.size());
+  window.move(room.contains(next) ? next.topLeft() : room.topLeft());
 }
 
 void TileInBands(QMdiArea& area, Qt::Orientation bands) {

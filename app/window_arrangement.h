@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QMdiArea;
+class QMdiSubWindow;
 
 // Cascades the windows that are not minimised from the top-left corner, each
 // one title bar lower and further right than the one behind it; the window
@@ -16,6 +17,13 @@ class QMdiArea;
 // reaches past the area; when the steps would leave less than readableSize,
 // the next window starts again at the corner.
 void Cascade(QMdiArea& area, QSize readableSize);
+
+// Where a new window goes once others are open: one cascade step (a title
+// bar) lower and further right than last, the window opened last, so that
+// no window hides the one before it. Where that would reach past the room
+// above the minimised windows, the new window starts again at the area's
+// top-left corner.
+void PlaceAfter(QMdiArea& area, QMdiSubWindow& window, const QMdiSubWindow& last);
 
 // Tiles the windows that are not minimised without overlap: with
 // Qt::Horizontal in horizontal bands (each as wide as the area, stacked top

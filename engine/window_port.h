@@ -15,7 +15,9 @@
 //   is appended then, and the exception travels back to the worker, which
 //   shows it and ends the run as a stopped run. A port must keep room for the
 //   two summary lines (LineKind::Summary) after it starts refusing results.
-// - ShowError is modal: it returns once the user has dismissed the message.
+// - ShowError may return before the user has dismissed the message (a window
+//   shows the end of a run by its full pane in a box that waits for nobody);
+//   the worker goes on as a stopped run either way.
 // - ReportOpenFailure and ReportPassedOver tell of entries the search had to
 //   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the
 //   lines, like them through the HandOver. An exception either throws travels back to the worker,

@@ -87,13 +87,13 @@ ResultPane::ResultPane(QWidget* parent) : QPlainTextEdit(parent) {
   // The view lays out lines lazily, so a line that wraps may only be found
   // to take two lines once it is shown, and the scroll range grows after the
   // view was put at its end. Keep following the end until the user leaves it.
-  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-    if (FollowsEnd()) verticalScrollBar()->setValue(maximum);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    if (FollowsEnd()) verticalScrollBar()->setValue(EndOfView());
   });
   // Every move of the view says whether the user is at the end now: the
   // wheel, the scroll bar, the keys and the caret all move it through here.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int value) { atEnd_ = value == verticalScrollBar()->maximum(); });
+          [this](int value) { atEnd_ = value >= EndOfView(); });
   // Selecting is reading: new lines must leave the selection in view.
   connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
     if (textCursor().hasSelection()) atEnd_ = false;
@@ -181,9 +181,16 @@ QMimeData* ResultPane::createMimeDataFromSelection() const {
 PaneRange ResultPane::SelectedRange() const {
   const QTextCursor selection = textCursor();
   const QTextBlock first = document()->findBlock(selection.selectionStart());
-  const QTextBlock last = document()->findBlock(selection.selectionEnd());
+  QTextBlock last = document()->findBlock(selection.selectionEnd());
+  int endColumn = selection.selectionEnd() - last.position();
+  // The empty paragraph below the last line holds no line: a selection
+  // that reaches it ends with the last line, as Copy has always given it.
+  if (last.blockNumber() >= shownLines_ && last.previous().isValid()) {
+    last = last.previous();
+    endColumn = last.length() - 1;
+  }
   return PaneRange{first.blockNumber(), selection.selectionStart() - first.position(),
-                   last.blockNumber(), selection.selectionEnd() - last.position()};
+                   last.blockNumber(), endColumn};
 }
 
 void ResultPane::selectAll() {
@@ -234,7 +241,7 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
                         (caret.position() != caretBefore && caret.atEnd());
   if (toTheEnd && !caret.hasSelection()) {
     atEnd_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    verticalScrollBar()->setValue(std::max(verticalScrollBar()->value(), EndOfView()));
   } else if (caret.position() != caretBefore && !ViewAtEnd()) {
     atEnd_ = false;
   }
@@ -265,11 +272,15 @@ void ResultPane::resizeEvent(QResizeEvent* event) {
   // no move of the user's.
   const bool follows = FollowsEnd();
   QPlainTextEdit::resizeEvent(event);
-  if (follows) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  if (follows) verticalScrollBar()->setValue(EndOfView());
 }
 
-bool ResultPane::ViewAtEnd() const {
-  return verticalScrollBar()->value() == verticalScrollBar()->maximum();
+bool ResultPane::ViewAtEnd() const { return verticalScrollBar()->value() >= EndOfView(); }
+
+int ResultPane::EndOfView() const {
+  // The view scrolls by display lines, and at its maximum the empty line
+  // stands at the bottom; one line up, the last line does.
+  return std::max(0, verticalScrollBar()->maximum() - 1);
 }
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
@@ -358,7 +369,9 @@ std::optional<ResultLineTargets> ResultPane::TargetsAt(const QPoint& viewportPoi
   // below the last line names nothing.
   const QTextCursor cursor = cursorForPosition(viewportPoint);
   const QRectF lineRect = blockBoundingGeometry(cursor.block()).translated(contentOffset());
-  if (!lineRect.contains(viewportPoint)) return std::nullopt;
+  // Below the shown lines stands the empty one, whose number is that of the
+  // first line still queued.
+  if (!lineRect.contains(viewportPoint) || cursor.blockNumber() >= shownLines_) return std::nullopt;
   const std::optional<LineOrigins::Origin> origin = origins_.At(cursor.blockNumber());
   return origin ? TargetsOf(*origin) : std::nullopt;
 }
@@ -410,9 +423,12 @@ void ResultPane::CatchUpFor(int budgetMs) {
     while (shownLines_ < lines_.Count()) {
       const PaneLineStore::Line line = lines_.At(shownLines_);
       const QTextCharFormat& format = FormatFor(line.Attributes);
-      // The first line goes into the document's first, empty paragraph.
-      if (shownLines_ > 0) end.insertBlock(QTextBlockFormat(), format);
+      // Each line goes into the empty paragraph at the end and ends with a
+      // line break, so an empty line always stands below the last one: the
+      // caret waits there, and a selection to the end takes the last line
+      // whole.
       end.insertText(ShownText(line.Text), format);
+      end.insertBlock(QTextBlockFormat(), format);
       ++shownLines_;
       if (budgetMs >= 0 && ++sinceClockCheck == kLinesPerClockCheck) {
         sinceClockCheck = 0;
@@ -426,7 +442,7 @@ void ResultPane::CatchUpFor(int budgetMs) {
     // The caret stays where the user put it: at the end, where a run starts
     // it, each new line carries it along.
     if (FollowsEnd()) {
-      verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+      verticalScrollBar()->setValue(EndOfView());
     } else if (!ViewAtEnd()) {
       atEnd_ = false;
     }

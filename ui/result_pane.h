@@ -139,8 +139,11 @@ class ResultPane : public QPlainTextEdit {
   // A mouse button is down in the view: the user is placing the caret or
   // selecting, and the text must not move under the pointer.
   bool mouseHeld_ = false;
-  // The view's value is at its maximum.
+  // The view shows the end: the last line at its bottom, the empty line
+  // below it out of view (or the user has scrolled that into view too).
   bool ViewAtEnd() const;
+  // The view's value that shows the end so.
+  int EndOfView() const;
   qsizetype resultLines_ = 0;
   qsizetype characters_ = 0;
   ResultPaneCapacity capacity_ = kResultPaneCapacity;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search_window.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -57,16 +60,20 @@ void Tfrm_dax::FormCreate() {
 
 void Tfrm_dax::SpeedButtonSearchClick() {
   if (SearchThread->Busy) return;
-  RichEditSearch->setFocus();
-  RichEditSearch->ClearLines();
-  stopAsked_ = false;
+  // A pattern that cannot be searched for is refused before anything
+  // changes: the last run's lines stay, and the user is back where the
+  // pattern is typed.
   quarrix::SearchCriteria criteria;
   try {
     criteria = CriteriaFromControls();
   } catch (const quarrix::Exception& error) {
     ShowErrorMessage(this, QString::fromUtf8(error.what()));
+    EditTextSearch->setFocus();
     return;
   }
+  RichEditSearch->setFocus();
+  RichEditSearch->ClearLines();
+  stopAsked_ = false;
   SearchThread->StartSearch(criteria);
 }
 
@@ -177,12 +184,31 @@ void Tfrm_dax::resizeEvent(QResizeEvent* event) {
 }
 
 bool Tfrm_dax::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::FocusIn) {
+    SelectTextOnFocus(watched, static_cast<QFocusEvent*>(event)->reason());
+  } else if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (FirstSightOf(watched, event)) FormKeyDown(key);
     if (watched == EditSearch || watched == EditTextSearch) EditSearchKeyDown(key);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void Tfrm_dax::SelectTextOnFocus(QObject* watched, Qt::FocusReason reason) {
+  const bool windowOpening = !focusedBefore_;
+  focusedBefore_ = true;
+  // The boxes inside the pickers and list boxes are theirs to handle.
+  auto* textBox = qobject_cast<QLineEdit*>(watched);
+  if (!textBox || qobject_cast<QAbstractSpinBox*>(textBox->parentWidget()) ||
+      qobject_cast<QComboBox*>(textBox->parentWidget()))
+    return;
+  // Reached from the keyboard, or given the focus as the window opens, a box
+  // holds its whole text selected, so that typing replaces it ("*.*" at
+  // first). A click places the caret where it is, and coming back to the
+  // window from elsewhere leaves the caret and selection as they were.
+  const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+  if (fromKeys || (windowOpening && reason != Qt::MouseFocusReason)) textBox->selectAll();
 }
 
 bool Tfrm_dax::FirstSightOf(QObject* watched, QEvent* event) {

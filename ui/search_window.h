@@ -122,6 +122,7 @@ class Tfrm_dax : public QWidget {
   // Whether the key event reaches the filter for the first time: it comes
   // by again for each control it passes on its way up to the window.
   bool FirstSightOf(QObject* watched, QEvent* event);
+  void SelectTextOnFocus(QObject* watched, Qt::FocusReason reason);
   // Places the aligned controls (top, right, fill, bottom) for the current size.
   void AlignControls();
   quarrix::SearchCriteria CriteriaFromControls() const;
@@ -138,6 +139,8 @@ class Tfrm_dax : public QWidget {
   HandOverPump* pump_ = nullptr;
   // Esc has asked the run started last to stop.
   bool stopAsked_ = false;
+  // A control of the window has had the focus: the window has opened.
+  bool focusedBefore_ = false;
   // The key event seen last, and the control it was seen at.
   const QEvent* lastKey_ = nullptr;
   QPointer<QWidget> lastKeyControl_;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/exception.h"
 #include "ui/busy_cursor.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
@@ -18,11 +19,16 @@ SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar
 
 void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                                   quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
-  pane_.AppendLine(text, attributes, kind, origin);
+  try {
+    pane_.AppendLine(text, attributes, kind, origin);
+  } catch (const quarrix::Exception&) {
+    paneFull_ = true;
+    throw;
+  }
 }
 
-// The pane keeps no empty line below the last one, so this alone leaves the
-// newest line at the bottom of the view.
+// The pane brings its end into view one line short of the empty line below
+// the last one, so the newest line stands at the bottom of the view.
 void SearchWindowPort::ScrollCaretIntoView() { pane_.RequestScrollToEnd(); }
 
 void SearchWindowPort::ShowStatusText(std::string_view text) {
@@ -33,6 +39,7 @@ void SearchWindowPort::SetAnimationActive(bool active) {
   pane_.CatchUp();
   // The animation starts with each run: its read errors are counted anew.
   if (active) {
+    paneFull_ = false;
     firstReadFailure_.clear();
     laterReadFailures_ = 0;
   }
@@ -47,6 +54,10 @@ void SearchWindowPort::SetBusyCursor(bool busy) {
 void SearchWindowPort::ShowError(std::string_view message) {
   if (dropMessages_) return;
   pane_.CatchUp();
+  if (paneFull_) {
+    ShowNotice(paneFullBox_, MessageWithFullStop(ShownText(message)));
+    return;
+  }
   ShowErrorMessage(&window_, ShownText(message));
 }
 
@@ -64,19 +75,27 @@ void SearchWindowPort::ReportReadFailure(std::string_view path, int errorNumber)
   if (laterReadFailures_ > 0) {
     text += QStringLiteral("\n\n%1 more file(s) could not be read.").arg(laterReadFailures_);
   }
-  if (!readFailureBox_) {
-    readFailureBox_ = NewErrorBox(window_.window(), text);
-    readFailureBox_->setWindowModality(Qt::NonModal);
-    readFailureBox_->setAttribute(Qt::WA_DeleteOnClose);
-    readFailureBox_->show();
-    // A box that is not run modally is not placed by anyone: over the
-    // window, as the modal ones stand.
-    const QWidget& over = *window_.window();
-    readFailureBox_->move(over.mapToGlobal(over.rect().center()) -
-                          readFailureBox_->rect().center());
-  } else {
-    readFailureBox_->setText(text);
+  ShowNotice(readFailureBox_, text);
+}
+
+void SearchWindowPort::ShowNotice(QPointer<QMessageBox>& box, const QString& text) {
+  if (box) {
+    box->setText(text);
+    return;
   }
+  // The window's own: it tells of that window's run, and goes when the
+  // window does.
+  box = NewErrorBox(&window_, text);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // The user may be typing in another window: the box comes up beside
+  // what they do, not in its way. It announces itself to assistive tools
+  // as an alert all the same.
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->show();
+  // A box that is not run modally is not placed by anyone: over its own
+  // search window, so that notices of several windows stand apart.
+  box->move(window_.mapToGlobal(window_.rect().center()) - box->rect().center());
 }
 
 quarrix::TextAttributes SearchWindowPort::DefaultAttributes() { return pane_.DefaultAttributes(); }

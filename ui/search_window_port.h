@@ -28,6 +28,10 @@ class SearchWindowPort final : public quarrix::WindowPort {
   void ShowStatusText(std::string_view text) override;
   void SetAnimationActive(bool active) override;
   void SetBusyCursor(bool busy) override;
+  // Modal, but for a run ended by its full pane: the run is over, and a box
+  // that held every window for it would also hold the other windows' runs
+  // and their closing. That one opens a box that waits for nobody, as read
+  // errors do.
   void ShowError(std::string_view message) override;
   // The first read error of a run opens a box that waits for nobody: the run
   // goes on, and each later read error of the run is counted in that box's
@@ -46,9 +50,16 @@ class SearchWindowPort final : public quarrix::WindowPort {
   QStatusBar& statusBar_;
   FindFileAnimation& animation_;
   bool dropMessages_ = false;
+  // The pane has refused a line in this run.
+  bool paneFull_ = false;
+  QPointer<QMessageBox> paneFullBox_;
   // The run's read errors: the box that shows them (while it is open), the
   // first one's text and how many came after it.
   QPointer<QMessageBox> readFailureBox_;
   QString firstReadFailure_;
   int laterReadFailures_ = 0;
+
+  // Shows text in box, a box that waits for nobody: made and shown over the
+  // window if it is not open, given the new text if it is.
+  void ShowNotice(QPointer<QMessageBox>& box, const QString& text);
 };

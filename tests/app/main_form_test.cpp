@@ -11,13 +11,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cerrno>
+
 #include "app_test_main.h"
 #include "engine/thread_dir.h"
+#include "engine/window_port.h"
 #include "running_frame.h"
 #include "tests/support/hang_limit.h"
 #include "ui/result_pane.h"
@@ -264,6 +269,21 @@ class TestMainForm : public QObject {
     QVERIFY(!frame.WindowArrangeAll1->isEnabled());
   }
 
+  // A window's notice (here of a file it could not read) tells of that
+  // window's run: it stands over it and goes when the window closes.
+  void aWindowsNoticeGoesWithTheWindow() {
+    RunningFrame running;
+    Tfrm_dax* window = running.OpenWindow();
+    window->Port().SetAnimationActive(true);
+    window->Port().ReportReadFailure("/disk/bad.txt", EIO);
+    window->Port().SetAnimationActive(false);
+    const QPointer<QMessageBox> box = running.Frame.findChild<QMessageBox*>();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->parentWidget(), window);
+    ChildOf(window)->close();
+    QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), kHang);
+  }
+
   void ctrlNOpensAWindowWhileTheFocusIsInOne() {
     RunningFrame running;
     Tfrm_dax* first = running.OpenWindow();
@@ -272,6 +292,11 @@ class TestMainForm : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(running.Frame.SearchWindows().size(), 2);
     QCOMPARE(ChildOf(running.Active())->windowTitle(), QStringLiteral("Search Window 2"));
+    // What is typed then replaces the new window's "*.*".
+    Tfrm_dax* second = running.Active();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), second->EditSearch, kHang);
+    QTest::keyClicks(second->EditSearch, "/var/log/*.log");
+    QCOMPARE(second->EditSearch->text(), QStringLiteral("/var/log/*.log"));
   }
 
   // Which control has the focus, whether it has a selection, and whether the

@@ -83,7 +83,7 @@ void SearchFor(Tfrm_dax& window, const QString& fileSpec, const QString& text) {
   window.RichEditSearch->CatchUp();
   const QString shown = window.RichEditSearch->toPlainText();
   Check(shown.count(QStringLiteral("--- BEGIN")) >= 2 &&
-            shown.endsWith(QStringLiteral("Found 3 file(s)")),
+            shown.endsWith(QStringLiteral("Found 3 file(s)\n")),
         window.windowTitle() + " shows its matches:\n" + shown);
 }
 

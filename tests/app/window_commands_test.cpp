@@ -153,6 +153,54 @@ class TestWindowCommands : public QObject {
     }
   }
 
+  // Each new window opens a title bar lower and further right than the one
+  // opened last, wherever the user left that one, and starts again at the
+  // corner where the next step would leave the frame's area.
+  void newWindowsCascadeFromTheLastOne_data() {
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QPoint>("firstMovedTo");
+    QTest::addColumn<bool>("lastMinimised");
+    QTest::newRow("two") << QSize(1600, 1000) << 2 << QPoint(-1, -1) << false;
+    QTest::newRow("from where the user moved it")
+        << QSize(1600, 1000) << 2 << QPoint(100, 40) << false;
+    QTest::newRow("round to the corner") << QSize(1000, 700) << 12 << QPoint(-1, -1) << false;
+    QTest::newRow("past a minimised one") << QSize(1600, 1000) << 3 << QPoint(-1, -1) << true;
+  }
+  void newWindowsCascadeFromTheLastOne() {
+    QFETCH(QSize, frameSize);
+    QFETCH(int, count);
+    QFETCH(QPoint, firstMovedTo);
+    QFETCH(bool, lastMinimised);
+    RunningFrame running;
+    running.Frame.resize(frameSize);
+    const QRect area = running.Frame.MdiArea->viewport()->rect();
+    QMdiSubWindow* last = ChildOf(running.OpenWindow());
+    // Centred, the first.
+    QCOMPARE(last->geometry().center(), area.center());
+    if (firstMovedTo.x() >= 0) last->move(firstMovedTo);
+    int wrapped = 0;
+    for (int n = 2; n <= count; ++n) {
+      QMdiSubWindow* window = ChildOf(running.OpenWindow());
+      const int step = last->widget()->y();
+      QVERIFY(step > 0);
+      const QRect stepped(last->pos() + QPoint(step, step), window->size());
+      QVERIFY(area.contains(window->geometry()));
+      if (area.contains(stepped)) {
+        QCOMPARE(window->pos(), stepped.topLeft());
+      } else {
+        QCOMPARE(window->pos(), area.topLeft());
+        ++wrapped;
+      }
+      if (lastMinimised && n == count - 1) {
+        window->showMinimized();
+        continue;
+      }
+      last = window;
+    }
+    QCOMPARE(wrapped > 0, frameSize.height() < 1000);
+  }
+
   // A window the user made larger keeps its size where it fits.
   void cascadeKeepsALargerWindowsOwnSize() {
     RunningFrame running;

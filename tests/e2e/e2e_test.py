@@ -103,6 +103,14 @@ class Scenario(unittest.TestCase):
             f.write(textwrap.dedent(text))
         return full
 
+    def needle_file(self, lines):
+        """big.log, of lines lines, every tenth of which holds "needle"."""
+        path = os.path.join(self.tree, "big.log")
+        with open(path, "w") as f:
+            for n in range(1, lines + 1):
+                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
+        return path
+
     def small_tree(self):
         self.write("notes/todo.txt", """\
             call the bank
@@ -673,15 +681,8 @@ class SecondEsc(Scenario):
     # Frames enough to stream for several seconds, under the pane's capacity.
     LINES = 800000
 
-    def big_file(self):
-        path = os.path.join(self.tree, "big.log")
-        with open(path, "w") as f:
-            for n in range(1, self.LINES + 1):
-                f.write("needle %d\n" % n if n % 10 == 0 else "hay %d\n" % n)
-        return path
-
     def test_the_second_esc_stops_inside_the_file(self):
-        self.big_file()
+        self.needle_file(self.LINES)
         window = self.q.new_window()
         self.q.start_search(window, self.tree + "/*.log", "needle")
         # The stream keeps the window's thread so busy that a question on
@@ -785,6 +786,182 @@ class Accessibility(Scenario):
         self.assertEqual(text.getTextAtOffset(match, pyatspi.TEXT_BOUNDARY_LINE_START)[0],
                          "\t\tback up the laptop\n")
         self.q.screenshot("accessible-lines")
+
+
+class FullPanes(Scenario):
+    """Four windows fill their panes at once: each run ends as a stopped run
+    with a box of its own that holds nobody, and the frame still closes."""
+
+    # Every tenth line holds the text, so each gives a frame of eleven lines:
+    # well past the pane's million lines.
+    FILE_LINES = 1000000
+
+    def pane_tail(self, window):
+        """The last characters of the pane, read without copying out the rest."""
+        text = self.q.control(window, "text", "Result pane").queryText()
+        count = text.characterCount
+        return text.getText(max(0, count - 200), count)
+
+    def notices(self):
+        found = {}
+        for box in self.q.find_all(self.q.app, "alert"):
+            for label in self.q.find_all(box, "label"):
+                if " is full" in label.name:
+                    found[label.name] = box
+        return found
+
+    def test_four_full_panes_hold_nobody(self):
+        self.needle_file(self.FILE_LINES)
+        windows = [self.q.new_window() for _ in range(4)]
+        for window in windows:
+            spec_box = self.q.control(window, "text",
+                                      "Enter the file specification for the files to search")
+            self.q.focus(spec_box)
+            self.q.keys("ctrl+a", "BackSpace")
+            self.q.type(self.tree + "/*.log")
+            self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
+            self.q.type("needle")
+        # Side by side, so that each window's Search button can be clicked.
+        self.q.press(self.q.control(self.q.frame, "push button", "Tile Horizontally"))
+        wait_for(lambda: len({self.q.extents(w)[1] for w in self.q.search_windows()}) == 4, 20,
+                 "four bands")
+        buttons = [self.q.extents(self.q.control(w, "push button", "Search")) for w in windows]
+        # One click after the other, while the first windows already stream.
+        for x, y, width, height in buttons:
+            self.q.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+        expected = {"The result pane of Search Window %d is full." % n for n in range(1, 5)}
+        wait_for(lambda: set(self.notices()) == expected, 600, "a notice for each full pane")
+        for window in windows:
+            wait_for(lambda: self.pane_tail(window).endswith(
+                "Process halted by user\nFound 1 file(s)\n"), 120,
+                "the summary of %s" % window.name)
+        self.q.screenshot("four-full-panes")
+        # The boxes hold no window: a further search runs to its end.
+        lines = self.search_small_tree(windows[0])
+        self.assertEqual(lines[-1], "Found 3 file(s)")
+        self.assertEqual(set(self.notices()), expected)
+        # Nor the frame's closing, with every box still open.
+        self.q.xdotool("windowactivate", "--sync", self.q.frame_window)
+        self.q.keys("alt+F4")
+        self.assertEqual(self.q.exit_code(120), 0, self.q.output())
+
+
+class InvalidPattern(Scenario):
+    def test_refused_before_the_pane_is_emptied(self):
+        window = self.q.new_window()
+        lines = self.search_small_tree(window)
+        text_box = self.q.control(window, "text", "Enter specific text to search for")
+        self.q.focus(text_box)
+        self.q.keys("alt+m")
+        pattern = wait_for(lambda: self.q.find(window, "check box", "Pattern"), 20,
+                           "the options row")
+        self.q.press(pattern)
+        wait_for(lambda: pattern.getState().contains(pyatspi.STATE_CHECKED), 20,
+                 "Pattern ticked")
+        self.q.focus(text_box)
+        self.q.keys("End")
+        self.q.type("(")
+        self.q.keys("Return")
+        box = wait_for(lambda: next(iter(self.q.find_all(self.q.app, "alert")), None), 20,
+                       "the refusal")
+        texts = [label.name for label in self.q.find_all(box, "label")]
+        self.assertTrue(any(t.startswith("Invalid pattern: ") for t in texts), texts)
+        self.q.screenshot("invalid-pattern-refused")
+        self.assertEqual(self.q.pane_lines(window), lines)
+        self.q.keys("Return")
+        wait_for(lambda: not self.q.find_all(self.q.app, "alert"), 20, "the box to close")
+        wait_for(lambda: text_box.getState().contains(pyatspi.STATE_FOCUSED), 20,
+                 "the focus back in the text box")
+        self.assertEqual(self.q.pane_lines(window), lines)
+        self.assertEqual(self.q.text_of(text_box), "back(")
+
+
+class NewWindowPlaces(Scenario):
+    def test_the_second_window_opens_below_and_right_of_the_first(self):
+        first = self.q.new_window()
+        second = self.q.new_window()
+        area = self.q.extents(self.q.find(self.q.frame, "layered pane", ""))
+        one, two = self.q.extents(first), self.q.extents(second)
+        self.q.screenshot("two-new-windows")
+        step = two[0] - one[0]
+        self.assertGreater(step, 0)
+        self.assertEqual(two[1] - one[1], step)
+        # No more than a title bar: the first window's caption stays in view.
+        self.assertLess(step, 60)
+        for x, y, width, height in (one, two):
+            self.assertTrue(area[0] <= x and area[1] <= y and x + width <= area[0] + area[2]
+                            and y + height <= area[1] + area[3], (x, y, width, height, area))
+
+
+class TypingAfterCtrlN(Scenario):
+    def test_what_is_typed_replaces_the_mask(self):
+        self.q.keys("ctrl+n")
+        window = self.q.search_window("Search Window 1")
+        spec_box = self.q.control(window, "text",
+                                  "Enter the file specification for the files to search")
+        wait_for(lambda: spec_box.getState().contains(pyatspi.STATE_FOCUSED), 20,
+                 "the focus in the file specification")
+        self.q.screenshot("new-window-mask-selected")
+        self.q.type("/var/log/*.log")
+        wait_for(lambda: self.q.text_of(spec_box) == "/var/log/*.log", 20,
+                 "the typed specification alone")
+        # Tab on to the text box, which holds its text selected too.
+        text_box = self.q.control(window, "text", "Enter specific text to search for")
+        text_box.queryEditableText().setTextContents("old text")
+        self.q.keys("Tab")
+        wait_for(lambda: text_box.getState().contains(pyatspi.STATE_FOCUSED), 20,
+                 "the focus in the text box")
+        self.q.type("new")
+        wait_for(lambda: self.q.text_of(text_box) == "new", 20, "the typed text alone")
+
+
+class PaneEnd(Scenario):
+    def test_every_line_ends_with_a_line_break_and_the_caret_waits_below(self):
+        window = self.q.new_window()
+        lines = self.search_small_tree(window)
+        pane = self.q.control(window, "text", "Result pane")
+        text = pane.queryText()
+        whole = self.q.text_of(pane)
+        self.assertEqual(whole, "\n".join(lines) + "\n")
+        self.assertEqual(text.caretOffset, text.characterCount)
+        # Select All and Copy give the lines, as they always have.
+        self.q.focus(pane)
+        self.q.keys("ctrl+a", "ctrl+c")
+        wait_for(lambda: self.q.clipboard() == "\n".join(lines), 20, "Copy of the whole pane")
+
+
+class PickerForms(Scenario):
+    """Under LC_ALL=C.UTF-8, as the session runs the program, the C
+    library's dates read 09/10/00 and its times 20:08:07."""
+
+    def picker_text(self, window, name):
+        return self.q.text_of(self.q.control(window, "spin button", name))
+
+    def test_the_pickers_show_the_panes_forms(self):
+        window = self.q.new_window()
+        shown = {name: self.picker_text(window, name)
+                 for name in ("Start Date", "End Date", "Start Time", "End Time")}
+        self.q.screenshot("pickers-in-the-c-locale")
+        self.assertEqual(shown, {"Start Date": "09/10/00", "End Date": "09/10/00",
+                                 "Start Time": "20:08:07", "End Time": "20:08:07"})
+        # A listed file's date in the pane takes the same forms: a file two
+        # hours after the range's start, and the range's end a step later.
+        self.write("a.txt", "x\n")
+        modified = time.mktime((2000, 9, 10, 22, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(self.tree, "a.txt"), (modified, modified))
+        self.q.focus(self.q.control(window, "spin button", "End Date"))
+        self.q.keys("Up")
+        wait_for(lambda: self.picker_text(window, "End Date") != "09/10/00", 20,
+                 "the end date a step later")
+        box = self.q.control(window, "check box", "Use date/time search")
+        self.q.press(box)
+        wait_for(lambda: box.getState().contains(pyatspi.STATE_CHECKED), 20, "the box ticked")
+        self.q.start_search(window, self.tree + "/*.txt")
+        lines = self.q.wait_until_found(window)
+        file_lines = [line for line in lines if line.startswith("  File : a.txt")]
+        self.assertEqual(len(file_lines), 1, lines)
+        self.assertRegex(file_lines[0], r", Date \d\d/\d\d/\d\d \d\d:\d\d:\d\d$")
 
 
 def _stop_on_time_limit(signum, frame):

@@ -74,6 +74,9 @@ class PaneCopyTest : public QObject {
         << QString::fromUtf8(
                "alpha beta\n\xc3\xa9t\xc3\xa9 in Latin-1\ncaf\xc3\xa9 in UTF-8\ntwo\nlines\n"
                "a\xe2\x80\xa9paragraph mark\nlast line");
+    // Below the last line stands an empty one, which holds nothing to copy.
+    QTest::newRow("into the empty line below the last")
+        << QList<int>{5, 5, 6, 0} << QString("line");
   }
   void CopyTakesTheSelectedCharacters() {
     QFETCH(QList<int>, selection);
@@ -85,6 +88,17 @@ class PaneCopyTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     const std::unique_ptr<QMimeData> offered(pane.createMimeDataFromSelection());
     QCOMPARE(offered->text(), copied);
+  }
+
+  // Lines still queued behind the view are not in the selection, though the
+  // empty line below the shown ones stands where the first of them goes.
+  void SelectionToTheEndLeavesQueuedLinesOut() {
+    PaneWithSelectionOffer pane;
+    AppendLines(pane, {"shown"});
+    pane.AppendLine("queued", pane.DefaultAttributes(), quarrix::LineKind::FileLine);
+    Select(pane, 0, 0, 1, 0);
+    const std::unique_ptr<QMimeData> offered(pane.createMimeDataFromSelection());
+    QCOMPARE(offered->text(), "shown");
   }
 
   // The copy is the clipboard's own; the selection offered to other programs

@@ -7,12 +7,17 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 #include "engine/exception.h"
 #include "engine/thread_dir.h"
@@ -39,11 +44,12 @@ class ResultPaneTest : public QObject {
   void ColoursAndSizesReachTheView();
   void ViewFollowsTheEndOnlyWhileTheUserIsThere();
   void UntouchedRunEndsAtTheEnd();
+  void EveryLineEndsWithALineBreakAndTheCaretWaitsBelow();
   void CopyAndSelectAllSeeEveryLine_data();
   void CopyAndSelectAllSeeEveryLine();
   void FullPaneRefusesResultsButTakesSummaries_data();
   void FullPaneRefusesResultsButTakesSummaries();
-  void ErrorMidRunIsShownThenRunEndsHalted();
+  void FullPaneEndsTheRunWithANoticeThatHoldsNobody();
   void PageStaysLightInADarkTheme_data();
   void PageStaysLightInADarkTheme();
 };
@@ -127,13 +133,17 @@ void ResultPaneTest::ColoursAndSizesReachTheView() {
 
 namespace {
 
-// The newest line is the bottom line of the view.
+// The newest line is the bottom line of the view: the view stands one line
+// above where the empty line below the newest one would come into view.
 bool NewestLineAtTheBottom(ResultPane& pane) {
   QTextCursor end(pane.document());
   end.movePosition(QTextCursor::End);
+  end.movePosition(QTextCursor::PreviousBlock);
   const QRect newest = pane.cursorRect(end);
   const int viewHeight = pane.viewport()->height();
-  return newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height();
+  const QScrollBar& scroll = *pane.verticalScrollBar();
+  return newest.bottom() <= viewHeight && newest.bottom() > viewHeight - 2 * newest.height() &&
+         scroll.value() == scroll.maximum() - 1;
 }
 
 }  // namespace
@@ -148,7 +158,7 @@ void ResultPaneTest::ViewFollowsTheEndOnlyWhileTheUserIsThere() {
   QVERIFY(WaitForLines(*window, 200));
   pane.CatchUp();
   QVERIFY(scroll->maximum() > 0);
-  QCOMPARE(scroll->value(), scroll->maximum());
+  QVERIFY(NewestLineAtTheBottom(pane));
 
   // The user scrolls up to read: new lines go in below, the view stays.
   scroll->setValue(10);
@@ -170,7 +180,6 @@ void ResultPaneTest::ViewFollowsTheEndOnlyWhileTheUserIsThere() {
   // Ctrl+End brings the user back to the end, which the view follows again.
   QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
   QVERIFY(WaitUntilIdle(*window));
-  QCOMPARE(scroll->value(), scroll->maximum());
   QVERIFY(NewestLineAtTheBottom(pane));
   QCOMPARE(PaneLines(*window).last().left(6), QStringLiteral("Found "));
 }
@@ -184,11 +193,31 @@ void ResultPaneTest::UntouchedRunEndsAtTheEnd() {
   ResultPane& pane = *window->RichEditSearch;
   ClickSearch(*window, spec, {}, true);
   QVERIFY(WaitUntilIdle(*window));
-  QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
   QTextCursor end(pane.document());
   end.movePosition(QTextCursor::End);
   QCOMPARE(pane.textCursor().position(), end.position());
   QVERIFY(NewestLineAtTheBottom(pane));
+}
+
+void ResultPaneTest::EveryLineEndsWithALineBreakAndTheCaretWaitsBelow() {
+  auto window = OpenSearchWindow();
+  ResultPane& pane = *window->RichEditSearch;
+  QString expected;
+  for (const char* text : {"<Directory> /srv/data/", "  File : a.txt 2 Bytes", "Found 1 file(s)"}) {
+    window->Port().AppendLine(text, pane.DefaultAttributes(), quarrix::LineKind::FileLine, {});
+    window->Port().ScrollCaretIntoView();
+    pane.CatchUp();
+    expected += QString(text) + '\n';
+    QCOMPARE(pane.toPlainText(), expected);
+    const QTextCursor caret = pane.textCursor();
+    QVERIFY(caret.atEnd());
+    QVERIFY(caret.block().text().isEmpty());
+    QCOMPARE(caret.blockNumber(), pane.LineCount());
+  }
+  // All of it fits: nothing has scrolled.
+  QCOMPARE(pane.verticalScrollBar()->value(), 0);
+  pane.ClearLines();
+  QCOMPARE(pane.toPlainText(), QString());
 }
 
 void ResultPaneTest::CopyAndSelectAllSeeEveryLine_data() {
@@ -241,50 +270,67 @@ void ResultPaneTest::FullPaneRefusesResultsButTakesSummaries() {
   pane.AppendLine("Process halted by user", attributes, quarrix::LineKind::Summary);
   pane.AppendLine("Found 3 file(s)", attributes, quarrix::LineKind::Summary);
   pane.CatchUp();
-  QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)");
+  QCOMPARE(pane.toPlainText(), "result\nresult\nresult\nProcess halted by user\nFound 3 file(s)\n");
   pane.ClearLines();
   pane.AppendLine("result", attributes, quarrix::LineKind::FileLine);
   QCOMPARE(pane.LineCount(), 1);
 }
 
-void ResultPaneTest::ErrorMidRunIsShownThenRunEndsHalted() {
+// A full pane ends its window's run as a stopped run and says so in a box
+// that holds nobody: other windows' runs, further runs and the close go on
+// while it is open, and each window has one such box, saying which it is.
+void ResultPaneTest::FullPaneEndsTheRunWithANoticeThatHoldsNobody() {
   quarrix::TempTree tree;
   AddFolders(tree, 1, 20);
   quarrix::TempTree busyTree;
   const QString busySpec = AddLongRunTree(busyTree);
-  auto window = OpenSearchWindow();
   auto other = OpenSearchWindow();
-  window->setWindowTitle("Search Window 2");
   other->setWindowTitle("Search Window 1");
-  window->RichEditSearch->SetCapacity({5, 1'000'000});
-
-  QString shownMessage;
-  qsizetype linesShownWithBox = -1;
-  bool otherBusyWithBox = false;
-  bool otherFinishedWithBox = false;
-  ModalBoxAnswer answer([&](const QString& text) {
-    shownMessage = text;
-    linesShownWithBox = window->RichEditSearch->document()->blockCount();
-    otherBusyWithBox = other->SearchThread->Busy;
-    // A modal box keeps every other window's worker going.
-    otherFinishedWithBox = WaitUntilIdle(*other);
+  std::vector<std::unique_ptr<Tfrm_dax>> full;
+  for (int n = 2; n <= 3; ++n) {
+    full.push_back(OpenSearchWindow());
+    full.back()->setWindowTitle(QString("Search Window %1").arg(n));
+    full.back()->RichEditSearch->SetCapacity({5, 1'000'000});
+  }
+  // Closes, and counts, every modal box; none is to come.
+  int modalBoxes = 0;
+  QTimer modalWatch;
+  connect(&modalWatch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++modalBoxes;
+      modal->close();
+    }
   });
+  modalWatch.start(10);
   ClickSearch(*other, busySpec, {}, true);
-  ClickSearch(*window, Spec(tree, "d0/*.txt"));
-  QVERIFY(WaitUntilIdle(*window));
+  for (const auto& window : full) ClickSearch(*window, Spec(tree, "d0/*.txt"));
+  for (const auto& window : full) QVERIFY(WaitUntilIdle(*window));
+  QVERIFY(WaitUntilIdle(*other));
+  QCOMPARE(modalBoxes, 0);
+  QVERIFY(PaneLines(*other).constLast().startsWith("Found "));
+  QVERIFY(!PaneLines(*other).contains("Process halted by user"));
 
-  QVERIFY(answer.Answered());
-  QCOMPARE(answer.Caption(), QCoreApplication::applicationName());
-  // With several windows open, the message says which one is full.
-  QCOMPARE(shownMessage, "The result pane of Search Window 2 is full.");
-  // Every line written before the failure was on screen with the message.
-  QCOMPARE(linesShownWithBox, 5);
-  QVERIFY(otherBusyWithBox);
-  QVERIFY(otherFinishedWithBox);
-  const QStringList lines = PaneLines(*window);
-  QCOMPARE(lines.size(), 7);
-  QCOMPARE(lines.at(5), "Process halted by user");
-  QCOMPARE(lines.at(6), "Found 4 file(s)");
+  for (int run = 0; run < 2; ++run) {
+    for (const auto& window : full) {
+      const QList<QMessageBox*> boxes = window->findChildren<QMessageBox*>();
+      QCOMPARE(boxes.size(), 1);
+      QVERIFY(boxes.front()->isVisible());
+      QCOMPARE(boxes.front()->windowModality(), Qt::NonModal);
+      QCOMPARE(boxes.front()->windowTitle(), QCoreApplication::applicationName());
+      QCOMPARE(boxes.front()->text(),
+               QString("The result pane of %1 is full.").arg(window->windowTitle()));
+      const QStringList lines = PaneLines(*window);
+      QCOMPARE(lines.size(), 7);
+      QCOMPARE(lines.at(5), "Process halted by user");
+      QCOMPARE(lines.at(6), "Found 4 file(s)");
+    }
+    // Again, with the boxes still open: the next run fills up the same way
+    // and takes its window's box.
+    for (const auto& window : full) ClickSearch(*window, Spec(tree, "d0/*.txt"));
+    for (const auto& window : full) QVERIFY(WaitUntilIdle(*window));
+  }
+  QCOMPARE(modalBoxes, 0);
+  QVERIFY(full.front()->close());
 }
 
 void ResultPaneTest::PageStaysLightInADarkTheme_data() {

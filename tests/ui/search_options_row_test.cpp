@@ -104,18 +104,26 @@ void SearchOptionsRowTest::OptionsReachTheWorker() {
   QCOMPARE(PaneLines(*window), QStringList{"Found 0 file(s)"});
 }
 
+// The refusal comes before the pane is emptied: the last run's lines stay,
+// and the focus goes back to the pattern, not into the pane.
 void SearchOptionsRowTest::InvalidPatternIsRefusedBeforeTheRun() {
   quarrix::TempTree tree;
   tree.AddFile("a.txt", "a(b\n");
   auto window = OpenSearchWindow();
   window->MoreOptions->Pattern->setChecked(true);
+  ClickSearch(*window, Spec(tree, "*.txt"), "a\\(b");
+  QVERIFY(WaitUntilIdle(*window));
+  const QStringList lastRun = PaneLines(*window);
+  QCOMPARE(lastRun.constLast(), "Found 1 file(s)");
+
   QString shown;
   ModalBoxAnswer answer([&](const QString& text) { shown = text; });
   ClickSearch(*window, Spec(tree, "*.txt"), "a(b");
-  QVERIFY(WaitUntil([&] { return answer.Answered(); }, 5000));
+  QVERIFY(WaitUntil([&] { return answer.Answered(); }));
   QVERIFY(shown.contains("missing ): a(b"));
   QVERIFY(!window->SearchThread->Busy);
-  QCOMPARE(PaneLines(*window), QStringList{});
+  QCOMPARE(PaneLines(*window), lastRun);
+  QCOMPARE(window->focusWidget(), window->EditTextSearch);
 }
 
 QTEST_MAIN(SearchOptionsRowTest)

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -16,11 +17,14 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <ctime>
+#include <string>
 #include <tuple>
 
 #include "engine/date_time.h"
 #include "tests/support/hang_limit.h"
 #include "tests/ui/window_test_support.h"
+#include "ui/date_time_pickers.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
 #include "ui/result_pane.h"
@@ -42,9 +46,13 @@ class SearchWindowFormTest : public QObject {
   void FolderGoesInFrontOfTheMask_data();
   void FolderGoesInFrontOfTheMask();
   void TabOrderFollowsTheForm();
+  void TextBoxReachedByKeysOrOpeningSelectsItsText();
   void EveryControlHasItsAccessibleName();
   void AltDOpensTheFolderPicker();
   void PickersStartAtTheStoredValue();
+  void PickersShowThePanesDateAndTimeForms();
+  void DisplayFormatShowsWhatStrftimeShows_data();
+  void DisplayFormatShowsWhatStrftimeShows();
   void AnimationLoopsOverItsFramesWhileActive();
   void ErrorMessageGetsFullStop_data();
   void ErrorMessageGetsFullStop();
@@ -174,6 +182,43 @@ void SearchWindowFormTest::TabOrderFollowsTheForm() {
 }
 
 // What a screen reader says for each control: its label's text.
+// Typing into the box that the focus has just reached replaces its text, as
+// after Ctrl+N, where "*.*" would otherwise stay in front of what is typed;
+// a click, or coming back to the window, leaves the caret where it was.
+void SearchWindowFormTest::TextBoxReachedByKeysOrOpeningSelectsItsText() {
+  auto window = OpenSearchWindow();
+  QLineEdit* spec = window->EditSearch;
+  QLineEdit* text = window->EditTextSearch;
+  QCOMPARE(QApplication::focusWidget(), spec);
+  QCOMPARE(spec->selectedText(), "*.*");
+  QTest::keyClicks(spec, "/srv/data/*.txt");
+  QCOMPARE(spec->text(), "/srv/data/*.txt");
+
+  text->setText("needle");
+  QTest::keyClick(spec, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), text);
+  QCOMPARE(text->selectedText(), "needle");
+  QTest::keyClick(text, Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), spec);
+  QCOMPARE(spec->selectedText(), "/srv/data/*.txt");
+
+  // A click in the other box: the caret goes where the click is.
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+  QCOMPARE(QApplication::focusWidget(), text);
+  QVERIFY(!text->hasSelectedText());
+  QCOMPARE(text->cursorPosition(), 0);
+
+  // Away to another window and back: the caret is where it was.
+  text->setCursorPosition(3);
+  auto other = OpenSearchWindow();
+  QCOMPARE(QApplication::focusWidget(), other->EditSearch);
+  QApplication::setActiveWindow(window.get());
+  QVERIFY(QTest::qWaitForWindowActive(window.get(), kHang));
+  QCOMPARE(QApplication::focusWidget(), text);
+  QVERIFY(!text->hasSelectedText());
+  QCOMPARE(text->cursorPosition(), 3);
+}
+
 void SearchWindowFormTest::EveryControlHasItsAccessibleName() {
   Tfrm_dax window;
   const std::tuple<QWidget*, QLabel*, QString> controls[] = {
@@ -221,9 +266,55 @@ void SearchWindowFormTest::PickersStartAtTheStoredValue() {
   }
   for (QTimeEdit* picker : {window.DateTimePickerTimeBeg, window.DateTimePickerTimeEnd}) {
     QCOMPARE(picker->time(), QTime(20, 8, 7));
-    QVERIFY(picker->displayFormat().contains("ss"));
   }
-  QVERIFY(window.DateTimePickerBeg->displayFormat().contains("yyyy"));
+}
+
+// The pickers show the stored value as the pane shows a file's date and
+// time: here in the C library's own locale, which the tests run in.
+void SearchWindowFormTest::PickersShowThePanesDateAndTimeForms() {
+  Tfrm_dax window;
+  const std::string paneDate = quarrix::DateTimeText(quarrix::EncodeDateTime(2000, 9, 10, 0, 0, 0));
+  const std::string paneDateTime = quarrix::DateTimeText(36779.83897125);
+  QCOMPARE(paneDate, "09/10/00");
+  for (QDateEdit* picker : {window.DateTimePickerBeg, window.DateTimePickerEnd})
+    QCOMPARE(picker->text().toStdString(), paneDate);
+  for (QTimeEdit* picker : {window.DateTimePickerTimeBeg, window.DateTimePickerTimeEnd})
+    QCOMPARE(paneDate + ' ' + picker->text().toStdString(), paneDateTime);
+}
+
+// What a picker shows through the display format is what strftime shows for
+// the locale's format, 10 September 2000, 20:08:07 in the C locale.
+void SearchWindowFormTest::DisplayFormatShowsWhatStrftimeShows_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("shown");  // when strftime's own differs
+  for (const char* format :
+       {"%m/%d/%y", "%d.%m.%Y", "%Y-%m-%d", "%D", "%F", "%Om/%Od/%Ey", "%T", "%r", "%R",
+        "%I:%M:%S %p", "%a %d %b %Y", "%A, %B %d, %Y", "%d de %B de %Y", "%Hh%M",
+        "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "'%y", "100%%"})
+    QTest::newRow(format) << QString::fromUtf8(format) << QString();
+  // A picker has no time zone to show.
+  QTest::newRow("zone left out") << "%H:%M:%S %Z"
+                                 << "20:08:07";
+}
+
+void SearchWindowFormTest::DisplayFormatShowsWhatStrftimeShows() {
+  QFETCH(QString, format);
+  QFETCH(QString, shown);
+  if (shown.isEmpty()) {
+    std::tm fields{};
+    fields.tm_year = 100;
+    fields.tm_mon = 8;
+    fields.tm_mday = 10;
+    fields.tm_hour = 20;
+    fields.tm_min = 8;
+    fields.tm_sec = 7;
+    fields.tm_wday = 0;  // a Sunday
+    char text[128] = {};
+    QVERIFY(std::strftime(text, sizeof text, format.toUtf8().constData(), &fields) > 0);
+    shown = QString::fromUtf8(text);
+  }
+  const QDateTime value(kPickerStartDate, kPickerStartTime);
+  QCOMPARE(QLocale::c().toString(value, DisplayFormatOf(format)), shown);
 }
 
 void SearchWindowFormTest::AnimationLoopsOverItsFramesWhileActive() {

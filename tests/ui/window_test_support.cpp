@@ -69,7 +69,9 @@ QStringList PaneLines(Tfrm_dax& window) {
   window.RichEditSearch->CatchUp();
   QStringList lines;
   if (window.RichEditSearch->LineCount() == 0) return lines;
-  for (QTextBlock block = window.RichEditSearch->document()->begin(); block.isValid();
+  // The last paragraph is the empty line below the last line.
+  const QTextBlock end = window.RichEditSearch->document()->lastBlock();
+  for (QTextBlock block = window.RichEditSearch->document()->begin(); block != end;
        block = block.next()) {
     lines << block.text();
   }
