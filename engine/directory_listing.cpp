@@ -57,10 +57,16 @@ void ThreadDir::ListDirectory(std::string spec) {
       ReportFile(directory + SearchRec.Name, SearchText);
     };
 
+    // Whether the entry is visited; what the size range leaves out counts.
+    const auto visited = [&] {
+      const Visit visit = plan_->Visiting(SearchRec);
+      if (visit == Visit::OutsideSizeRange) passedOver_.Add(PassedOver::OutsideSizeRange);
+      return visit == Visit::Visited;
+    };
     if (EnumFirst(folderEntries_, currentFolder_, NamePart(spec), faAnyFile, SearchRec, detail)) {
-      if (plan_->IsVisited(SearchRec)) report();
+      if (visited()) report();
       while (EnumNext(SearchRec)) {
-        if (!plan_->IsVisited(SearchRec)) continue;
+        if (!visited()) continue;
         if (StopsNow()) break;
         report();
       }

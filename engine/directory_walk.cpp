@@ -26,8 +26,11 @@ void ThreadDir::ScanDirectory(std::string spec) {
   std::string directory = DirectoryPart(spec);
   // A NUL would cut the folder's path short and open some other folder.
   if (directory.find('\0') != std::string::npos) return;
+  if (InputDescriptor >= 0) return SearchInput();
   plan_.emplace(std::move(directory), NamePart(spec), SearchSubDirs, !SearchText.empty(),
-                ExcludedFile, WalkOptions{HiddenFolders, SkipFolders, MinSize, MaxSize});
+                ExcludedFile,
+                WalkOptions{HiddenFolders, SkipFolders, MinSize, MaxSize, IncludeNames,
+                            ExcludeNames, OneFileSystem});
 
   Walk walk(*plan_, *Folders);
   if (!walk.Start()) {
@@ -63,7 +66,7 @@ void ThreadDir::ScanDirectory(std::string spec) {
         // was read) is passed over, as the enumeration would pass it over now.
         if (error != ENOTDIR) ReportOpenFailure(walk.Directory() + *name, error);
         break;
-      case Entering::Refused: break;
+      case Entering::Refused: passedOver_.Add(PassedOver::OtherFileSystem); break;
     }
   }
 }
@@ -87,7 +90,7 @@ void ThreadDir::VisitFolder(Walk& walk, bool entriesRead) {
   if (foldersAhead_) foldersAhead_->FolderVisited(walk.Position());
   if (!entriesRead) folderEntries_.Read(*Folders, currentFolder_);
   ListDirectory(walk.Directory() + plan_->NameMask());
-  walk.FindSubfolders(folderEntries_);
+  walk.FindSubfolders(folderEntries_, &passedOver_);
 }
 
 namespace {
@@ -148,6 +151,7 @@ void ThreadDir::StartReadAhead(int start, const FileIdentity& startIdentity) {
 }
 
 void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
+  passedOver_.Add(PassedOver::Unreadable);
   // A front end that cannot take the report fails the run as any other
   // failure of the walk does.
   try {
@@ -158,6 +162,7 @@ void ThreadDir::ReportOpenFailure(const std::string& path, int errorNumber) {
 }
 
 void ThreadDir::ReportReadFailure(const std::string& path, int errorNumber) {
+  passedOver_.Add(PassedOver::Unreadable);
   try {
     handOver_.Run([&] { OwnerWindow->ReportReadFailure(path, errorNumber); });
   } catch (const Exception& failure) {

@@ -3,6 +3,10 @@
 // how what the text search finds in it becomes pane lines, written through the worker's
 // write path. The search says what a frame holds; the look of each line is
 // decided here.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,10 +14,12 @@
 #include <utility>
 
 #include "engine/date_time.h"
+#include "engine/exception.h"
 #include "engine/look_ahead/match_look_ahead.h"
 #include "engine/read_ahead/file_read_ahead.h"
 #include "engine/text/text_search.h"
 #include "engine/thread_dir.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {
@@ -77,6 +83,8 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   if (!WalkPlan::IsOpenable(SearchRec)) {
     if (SearchRec.TargetError != 0 && !WalkPlan::LeadsNowhere(SearchRec.TargetError)) {
       ReportOpenFailure(fullPath, SearchRec.TargetError);
+    } else if (SearchRec.TargetError == 0 && (SearchRec.Attr & faDirectory) == 0) {
+      passedOver_.Add(PassedOver::SpecialFile);
     }
     return;
   }
@@ -92,6 +100,45 @@ void ThreadDir::ReportSearchedFile(const std::string& fullPath) {
   ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
   if (textSearch_->SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
     ReportReadFailure(fullPath, textSearch_->ReadError());
+  }
+}
+
+namespace {
+
+// A descriptor the front end holds open: read as it comes, never closed here.
+class DescriptorSource final : public ByteSource {
+ public:
+  explicit DescriptorSource(int fd) : fd_(fd) {}
+  ssize_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void ThreadDir::SearchInput() {
+  // A stream has nothing to list.
+  if (!textSearch_) return;
+  ++FileCount;
+  try {
+    struct stat status {};
+    const bool known = ::fstat(InputDescriptor, &status) == 0;
+    SearchRec.Name = FileSpec;
+    // A pipe's size is not known before its end; the file line comes first.
+    SearchRec.Size = known && S_ISREG(status.st_mode) ? status.st_size : 0;
+    ReportFileTextSink sink(*this, FileSpec, known ? status.st_mtime : 0);
+    DescriptorSource input(InputDescriptor);
+    if (textSearch_->SearchSource(input, sink) == TextSearchOutcome::ReadFailed) {
+      ReportReadFailure(FileSpec, textSearch_->ReadError());
+    }
+  } catch (const Exception& failure) {
+    ShowFailure(failure.what());
   }
 }
 

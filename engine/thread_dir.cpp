@@ -44,6 +44,10 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
   MaxSize = criteria.MaxSize;
   HiddenFolders = criteria.HiddenFolders;
   SkipFolders = criteria.SkipFolders;
+  IncludeNames = criteria.IncludeNames;
+  ExcludeNames = criteria.ExcludeNames;
+  OneFileSystem = criteria.OneFileSystem;
+  InputDescriptor = criteria.InputDescriptor;
   Busy = true;
   if (alone_) {
     // The window's thread is the only one, so the effects are its own to
@@ -146,6 +150,7 @@ void ThreadDir::BeginSearch() {
   LastDirHeader.clear();
   lastFailureShown_.clear();
   FileCount = 0;
+  passedOver_.Clear();
   StopRequested = false;
   StopNowRequested = false;
   Busy = true;
@@ -180,15 +185,21 @@ void ThreadDir::EndSearch() {
 void ThreadDir::WriteSummaryLines() {
   try {
     if (StopRequested) {
-      OutLine = "Process halted by user";
+      OutLine = kHaltedLine;
       WriteLine(LineKind::Summary);
     }
-    OutLine = "Found " + std::to_string(FileCount) + " file(s)";
+    OutLine = CountLine(FileCount);
     WriteLine(LineKind::Summary);
+    const PassedOverCounts passed = passedOver_.Snapshot();
+    handOver_.Run([&] { OwnerWindow->ReportPassedOverCounts(passed); });
   } catch (const Exception&) {
     // The pane keeps room for these two lines; a pane that still refuses
     // them has nowhere to show why either. The run must end all the same.
   }
+}
+
+std::string ThreadDir::CountLine(std::int64_t count) {
+  return "Found " + std::to_string(count) + " file(s)";
 }
 
 void ThreadDir::WriteLine(LineKind kind, const LineOrigin& origin) {

@@ -16,6 +16,8 @@
 //   shows it and ends the run as a stopped run. A port must keep room for the
 //   two summary lines (LineKind::Summary) after it starts refusing results.
 // - ShowError is modal: it returns once the user has dismissed the message.
+// - ReportPassedOverCounts comes once a run, after the count line; a port
+//   that shows nothing of it leaves it as it is.
 // - ReportOpenFailure and ReportPassedOver tell of entries the search had to
 //   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the
 //   lines, like them through the HandOver. An exception either throws travels back to the worker,
@@ -34,6 +36,7 @@
 #include <string_view>
 
 #include "engine/text_attributes.h"
+#include "engine/walk/passed_over.h"
 #include "engine/walk/search_rec.h"
 
 namespace quarrix {
@@ -123,6 +126,9 @@ class WindowPort {
   // lines it gave before the failure stand; the search goes on with the next
   // file.
   virtual void ReportReadFailure(std::string_view /*path*/, int /*errorNumber*/) {}
+  // What the run passed over, and why (passed_over.h): once a run, right
+  // after its count line, whatever it found.
+  virtual void ReportPassedOverCounts(const PassedOverCounts& /*counts*/) {}
 
   // The attributes of an emptied pane: the pane's font size, black.
   virtual TextAttributes DefaultAttributes() { return TextAttributes{}; }

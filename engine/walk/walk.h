@@ -63,7 +63,8 @@ class Walk {
 
   // Takes the current folder's subfolders to enter from its entries, which
   // the caller has read; once per folder, before the next NextSubfolder.
-  void FindSubfolders(const FolderEntries& entries);
+  // Given a tally, the folders passed over are counted in it.
+  void FindSubfolders(const FolderEntries& entries, PassedOverTally* passed = nullptr);
 
   // Moves on to the next subfolder in walk order, leaving the folders that
   // are done: its name, or null at the walk's end.
