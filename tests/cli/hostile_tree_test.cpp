@@ -151,7 +151,7 @@ void FifoWithAWaitingWriter() {
   OpenWatch watch(tree.Root());
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-s", tree.Path("*.txt"), "needle"}, {"-s", tree.Path("*.txt")}}) {
+       {std::vector<std::string>{"-r", tree.Path("*.txt"), "needle"}, {"-r", tree.Path("*.txt")}}) {
     const ProgramOutcome run = RunFindWithScanners({args});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
@@ -177,7 +177,7 @@ void DevicesFifosAndSocketsAreNeverOpened() {
   tree.AddSocket("socket.txt");
   OpenWatch watch(tree.Root());
 
-  const ProgramOutcome run = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome run = RunFindWithScanners({{"-r", tree.Path("*.txt"), "needle"}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "Found 8 file(s)\n");
   EXPECT_EQ(watch.Opened(), std::set<std::string>{});
@@ -194,7 +194,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
     if (level % 300 == 0) folder.File("n" + std::to_string(level) + ".txt", "x\nneedle\n");
     if (level < 3000) folder = folder.Make("d");
   }
-  ProgramSetup listing{{"-s", tree.Path("deep/*.txt")}};
+  ProgramSetup listing{{"-r", tree.Path("deep/*.txt")}};
   listing.Wrapper = {"prlimit", "--nofile=64", "--"};
   const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 0);
@@ -206,7 +206,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
         return path;
       }() + "\n  File : n3000.txt 9 Bytes\n"));
 
-  ProgramSetup search{{"-s", tree.Path("deep/*.txt"), "needle"}};
+  ProgramSetup search{{"-r", tree.Path("deep/*.txt"), "needle"}};
   search.Wrapper = listing.Wrapper;
   const ProgramOutcome searched = RunFindWithScanners(search);
   EXPECT_EQ(searched.ExitCode, 0);
@@ -232,7 +232,7 @@ void AFolderSwappedForALink() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
     const ProgramOutcome run =
-        RunFindWithScanners({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
+        RunFindWithScanners({{"-r", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
     ++runs;
     if (Shows(run, "secret")) {
       ADD_FAILURE() << "run " << runs << " left the tree:\n" << run.Out;
@@ -251,7 +251,7 @@ void OutputIntoTheSearchedTree() {
   tree.AddFile("a.txt", "TODO one\n");
   tree.AddFile("sub/b.txt", "TODO two\n");
   const std::string out = tree.AddFile("out/todo.txt");
-  ProgramSetup setup{{"-s", tree.Path("*.txt"), "TODO"}};
+  ProgramSetup setup{{"-r", tree.Path("*.txt"), "TODO"}};
   setup.StdoutPath = out;
   const ProgramOutcome run = RunFindWithScanners(setup);
   EXPECT_EQ(run.ExitCode, 2);  // as grep, which counts it an error
@@ -285,7 +285,7 @@ void PermissionHolesForAnUnprivilegedUser() {
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
                                            "--clear-groups", "--"};
 
-  ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
+  ProgramSetup search{{"-r", tree.Path("*.txt"), "needle"}};
   search.Wrapper = nobody;
   const ProgramOutcome searched = RunFindWithScanners(search);
   // What could not be opened is said, as grep says it, and makes the status 2.
@@ -301,7 +301,7 @@ void PermissionHolesForAnUnprivilegedUser() {
   // the two found.
   EXPECT_EQ(searched.OutLines().back(), "Found 4 file(s)");
 
-  ProgramSetup listing{{"-s", tree.Path("*")}};
+  ProgramSetup listing{{"-r", tree.Path("*")}};
   listing.Wrapper = nobody;
   const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 2);
@@ -321,19 +321,19 @@ void LinkLoopsAndDanglingLinks() {
   tree.AddSymlink("b.txt", "a.txt");
   tree.AddSymlink("self.txt", "self.txt");
   tree.AddSymlink("dangling.txt", "nowhere");
-  const ProgramOutcome listed = RunFindWithScanners({{"-s", tree.Path("*")}});
+  const ProgramOutcome listed = RunFindWithScanners({{"-r", tree.Path("*")}});
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(CountLines(listed, "<Directory> "), 2) << listed.Out;  // the top and sub, once each
   EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
 
-  const ProgramOutcome searched = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome searched = RunFindWithScanners({{"-r", tree.Path("*.txt"), "needle"}});
   // Links that lead nowhere are passed over silently, as grep -r and rg pass
   // them over: there is nothing to search.
   EXPECT_EQ(searched.ExitCode, 0);
   EXPECT_EQ(searched.Err, "");
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
-  const ProgramOutcome nothing = RunFindWithScanners({{"-s", tree.Path("*.txt"), "zzqq"}});
+  const ProgramOutcome nothing = RunFindWithScanners({{"-r", tree.Path("*.txt"), "zzqq"}});
   EXPECT_EQ(nothing.ExitCode, 1);
   EXPECT_EQ(nothing.Err, "");
 }
@@ -363,7 +363,7 @@ void PseudoFileSystemsInTheTree() {
       "sh",
       tree.Root()};
 
-  ProgramSetup fromOutside{{"-s", tree.Path("*")}};
+  ProgramSetup fromOutside{{"-r", tree.Path("*")}};
   fromOutside.Wrapper = mounted;
   const ProgramOutcome outside = RunFindWithScanners(fromOutside);
   EXPECT_EQ(outside.ExitCode, 0) << outside.Err;
@@ -373,7 +373,7 @@ void PseudoFileSystemsInTheTree() {
   }
   EXPECT_EQ(CountLines(outside, "<Directory> "), 2) << outside.Out;
 
-  ProgramSetup fromInside{{"-s", tree.Path("p/sys/fs/*")}};
+  ProgramSetup fromInside{{"-r", tree.Path("p/sys/fs/*")}};
   fromInside.Wrapper = mounted;
   const ProgramOutcome inside = RunFindWithScanners(fromInside);
   EXPECT_EQ(inside.ExitCode, 0) << inside.Err;
@@ -469,7 +469,7 @@ void AFifoSwappedWithAFileInARace() {
   int runs = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
-    RunFindWithScanners({{"-s", tree.Path("t/*.txt"), "needle"}});
+    RunFindWithScanners({{"-r", tree.Path("t/*.txt"), "needle"}});
     ++runs;
     if (!writer.StillWaits()) {
       ADD_FAILURE() << "run " << runs << " released the writer";

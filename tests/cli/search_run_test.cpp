@@ -55,7 +55,7 @@ class SmallTree : public ::testing::Test {
 };
 
 TEST_F(SmallTree, ListsEachFolderUnderItsHeaderThenTheCount) {
-  const ProgramOutcome run = RunFind({{"-s", Spec("*.txt")}});
+  const ProgramOutcome run = RunFind({{"-r", Spec("*.txt")}});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
   std::vector<std::string> lines = run.OutLines();
@@ -102,7 +102,7 @@ TEST_F(SmallTree, TakesTheSearchTextAsGivenBlanksIncluded) {
 }
 
 TEST_F(SmallTree, ABareMaskSearchesTheCurrentFolderOnly) {
-  const ProgramOutcome run = RunFind({{"-s", "*.txt"}, tree_.Root()});
+  const ProgramOutcome run = RunFind({{"-r", "*.txt"}, tree_.Root()});
   std::vector<std::string> lines = run.OutLines();
   ASSERT_EQ(lines.size(), 4u) << run.Out;
   EXPECT_EQ(lines[0], "<Directory> Current");
@@ -375,7 +375,7 @@ TEST(HelpAndVersion, GoToStandardOutput) {
 }
 
 TEST_F(SmallTree, AnOutputThatCannotBeWrittenIsAnError) {
-  ProgramSetup setup{{"-s", Spec("*.txt"), "hello"}};
+  ProgramSetup setup{{"-r", Spec("*.txt"), "hello"}};
   setup.StdoutPath = "/dev/full";
   const ProgramOutcome run = RunFind(setup);
   EXPECT_EQ(run.ExitCode, 2);
