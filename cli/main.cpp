@@ -266,7 +266,16 @@ int Search(const CommandLine& commandLine) {
   }
 
   // Ended as an interrupted program ends, so that a calling script stops too.
-  if (interrupts.Count() >= 1) EndBySignal(SIGINT);
+  if (interrupts.Count() >= 1) {
+    // The system may hold the process until the read that holds the worker
+    // comes back (a FUSE file system that has taken the read); a reader of
+    // the output need not wait for that to see its end.
+    if (gaveUp) {
+      ::close(STDOUT_FILENO);
+      ::close(STDERR_FILENO);
+    }
+    EndBySignal(SIGINT);
+  }
   return ExitStatus(port, commandLine.Quiet);
 }
 
