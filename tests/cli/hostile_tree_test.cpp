@@ -139,6 +139,31 @@ class FaultFileSystem {
   bool mounted_ = false;
 };
 
+// Runs wait, which waits for the program. Were the program to wait for what
+// hangs on the disk, it would wait until this lets it answer, a minute on:
+// long past the end of a worker however loaded the machine is. Whether it
+// had to.
+bool ReleasedWhile(const FaultFileSystem& disk, const std::function<void()>& wait) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  bool released = false;
+  std::thread hangWatch([&] {
+    std::unique_lock lock(mutex);
+    if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) return;
+    released = true;
+    disk.Release();
+  });
+  wait();
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  changed.notify_all();
+  hangWatch.join();
+  return released;
+}
+
 // A FIFO whose writer already waits in its open: opening the FIFO releases
 // the writer, and closing it unread loses the data (EPIPE). Through a link
 // alike.
@@ -373,6 +398,31 @@ void PseudoFileSystemsInTheTree() {
   }
   EXPECT_EQ(CountLines(outside, "<Directory> "), 2) << outside.Out;
 
+  // On one file system the tmpfs is left out too; each mount left out counts.
+  const auto otherFileSystems = [](const ProgramOutcome& run) {
+    const std::string label = "  folders on other file systems: ";
+    const std::size_t at = run.Err.find(label);
+    return at == std::string::npos ? -1 : std::stoi(run.Err.substr(at + label.size()));
+  };
+  EXPECT_EQ(otherFileSystems(RunFindWithScanners({{"--stats", "-r", tree.Path("*")}})), 0)
+      << "without the namespace's mounts nothing to count";
+  ProgramSetup counted{{"--stats", "-r", tree.Path("*")}};
+  counted.Wrapper = mounted;
+  const ProgramOutcome all = RunFindWithScanners(counted);
+  EXPECT_EQ(all.Out, outside.Out);
+  EXPECT_EQ(otherFileSystems(all), 3) << all.Err;
+  ProgramSetup oneFileSystem{{"--stats", "-x", "-r", tree.Path("*")}};
+  oneFileSystem.Wrapper = mounted;
+  const ProgramOutcome one = RunFindWithScanners(oneFileSystem);
+  EXPECT_EQ(one.ExitCode, 0) << one.Err;
+  EXPECT_FALSE(Shows(one, "real.txt"));
+  EXPECT_EQ(CountLines(one, "<Directory> "), 1) << one.Out;
+  EXPECT_EQ(otherFileSystems(one), 4) << one.Err;
+  // Started inside a mount, the walk stays on that one.
+  ProgramSetup insideTmpfs{{"-x", "-r", tree.Path("t/*")}};
+  insideTmpfs.Wrapper = mounted;
+  EXPECT_TRUE(Shows(RunFindWithScanners(insideTmpfs), "  File : real.txt 5 Bytes\n"));
+
   ProgramSetup fromInside{{"-r", tree.Path("p/sys/fs/*")}};
   fromInside.Wrapper = mounted;
   const ProgramOutcome inside = RunFindWithScanners(fromInside);
@@ -426,29 +476,47 @@ void AHungFileSystemIsNotReadAhead() {
     // In the slow folder, which comes before the hung one.
     ASSERT_TRUE(WaitUntil([&] { return slowFolderTouches() > before; })) << disk.Touched();
     program.SendSignal(SIGINT);
-    // Were the program to wait for the hung folder, it would wait until this
-    // lets the folder answer, a minute on: long past the end of a worker
-    // however loaded the machine is.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
-    bool released = false;
-    std::thread hangWatch([&] {
-      std::unique_lock lock(mutex);
-      if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) return;
-      released = true;
-      disk.Release();
-    });
-    const ProgramOutcome run = program.Finish();
-    {
-      std::lock_guard lock(mutex);
-      ended = true;
-    }
-    changed.notify_all();
-    hangWatch.join();
-    EXPECT_FALSE(released) << "the program waited for the hung folder";
+    ProgramOutcome run;
+    EXPECT_FALSE(ReleasedWhile(disk, [&] { run = program.Finish(); }))
+        << "the program waited for the hung folder";
     EXPECT_EQ(run.Signal, SIGINT);
     EXPECT_EQ(disk.Touched().find("b-hang"), std::string::npos) << disk.Touched();
+  }
+}
+
+// The first Ctrl+C while a read hangs in the middle of a frame: the program
+// ends the frame and writes the summary and its counts with the read still
+// hanging, in both forms, and ends by SIGINT. (The system lets the process
+// go only once the file system answers the read it has taken.)
+void ACtrlCWhileAReadHangs() {
+  for (const bool grep : {false, true}) {
+    SCOPED_TRACE(grep ? "grep" : "window");
+    // A disk of its own for each, as a released read never hangs again.
+    FaultFileSystem disk;
+    if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
+    const std::string path = disk.Path("r-hang/stuck.txt");
+    ProgramSetup setup{{"--stats", disk.Path("r-hang/*.txt"), "needle"}};
+    std::string expected =
+        "  File : stuck.txt 1048576 Bytes\n\t--- BEGIN Line 1\n\t\tneedle\n\t\tline 2\n"
+        "\t--- END\nProcess halted by user\nFound 1 file(s)\n";
+    if (grep) {
+      setup.Args.insert(setup.Args.begin(), "--format=grep");
+      expected = path + ":1:needle\n" + path + "-2-line 2\n";
+    }
+    RunningProgram program(setup);
+    ASSERT_TRUE(WaitUntil([&] {
+      return disk.Touched().find("read /r-hang/stuck.txt\n") != std::string::npos;
+    })) << disk.Touched();
+    program.SendSignal(SIGINT);
+    std::string shown;
+    EXPECT_FALSE(ReleasedWhile(disk, [&] { shown = program.ReadOutput(expected.size() + 1); }))
+        << "the program waited for the read";
+    EXPECT_EQ(shown, expected) << "the output should have ended";
+    disk.Release();
+    const ProgramOutcome run = program.Finish();
+    EXPECT_EQ(run.Signal, SIGINT) << "exit code " << run.ExitCode;
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Err.rfind("Passed over:\n", 0), 0u) << run.Err;
   }
 }
 
@@ -506,6 +574,7 @@ const HostileTree kHostileTrees[] = {
     {"PseudoFileSystemsInTheTree", PseudoFileSystemsInTheTree},
     {"ReadErrorsOnAFaultyDisk", ReadErrorsOnAFaultyDisk},
     {"AHungFileSystemIsNotReadAhead", AHungFileSystemIsNotReadAhead},
+    {"ACtrlCWhileAReadHangs", ACtrlCWhileAReadHangs},
     {"AFifoSwappedWithAFileInARace", AFifoSwappedWithAFileInARace},
 };
 
