@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <cerrno>
-#include <string_view>
-
 #include "engine/search_criteria.h"
-#include "engine/walk/folder_source.h"
 #include "engine/walk/passed_over.h"
 #include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
+#include "tests/support/refusing_folders.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
@@ -27,6 +24,7 @@ namespace {
 using testing::OpenWatch;
 using testing::RecordedLine;
 using testing::RecordedWorker;
+using testing::RefusingFolders;
 
 SearchCriteria Criteria(const TempTree& tree, std::string text = {}) {
   SearchCriteria criteria;
@@ -197,23 +195,6 @@ TEST(WalkOptions, NamesToIncludeAndExclude) {
     }
   }
 }
-
-// Refuses to open one folder, as the system refuses a folder without read
-// permission to anybody but root.
-class RefusingFolders : public FolderSource {
- public:
-  explicit RefusingFolders(std::string refused) : refused_(std::move(refused)) {}
-  int Open(int parent, const char* name, int flags) override {
-    if (refused_ == name) {
-      errno = EACCES;
-      return -1;
-    }
-    return FolderSource::Open(parent, name, flags);
-  }
-
- private:
-  std::string refused_;
-};
 
 // Each reason counted where the walk passes something over, once a run,
 // right after the count line; what the options let in is not counted.
