@@ -24,6 +24,7 @@ void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, Line
   if (IsResultLine(kind) && !foundAnything_.exchange(true) && firstResult_) firstResult_();
   if (kind == LineKind::FrameBegin) openFrame_ = origin;
   if (kind == LineKind::FrameEnd) openFrame_.reset();
+  if (kind == LineKind::Summary) summaryBegun_ = true;
   Print(text, kind, origin);
 }
 
@@ -92,6 +93,9 @@ void TerminalPort::TakeOver(std::int64_t fileCount) {
     Print("\t--- END", LineKind::FrameEnd, *openFrame_);
     openFrame_.reset();
   }
+  // A worker that has begun its summary is no longer held by a read: the
+  // rest of it may just not have come yet, and it must not come twice.
+  if (summaryBegun_) return;
   Print(ThreadDir::kHaltedLine, LineKind::Summary, {});
   Print(ThreadDir::CountLine(fileCount), LineKind::Summary, {});
 }

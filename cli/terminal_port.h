@@ -74,7 +74,8 @@ class TerminalPort final : public WindowPort {
   // For a caller that gives up waiting for a stopped worker (held by a read
   // that hangs): from now on the worker's calls are dropped, a frame left
   // open is ended as the worker ends one, and the summary lines of a stopped
-  // run follow, with fileCount. Finish() after it, as always.
+  // run follow, with fileCount, unless the worker's own have begun. Finish()
+  // after it, as always.
   void TakeOver(std::int64_t fileCount);
 
   // A result line (not a summary line) arrived: a listing listed an entry,
@@ -107,6 +108,7 @@ class TerminalPort final : public WindowPort {
   // The frame begun last, while its end has not come yet.
   std::optional<LineOrigin> openFrame_;
   std::optional<PassedOverCounts> passedOver_;
+  bool summaryBegun_ = false;
   bool takenOver_ = false;
 };
 
