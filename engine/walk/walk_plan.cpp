@@ -35,10 +35,6 @@ constexpr LocalDiskFileSystem kLocalDiskFileSystems[] = {
     {"squashfs", 0x73717368}, {"erofs", 0xe0f5e1e2},
 };
 
-}  // namespace
-
-namespace {
-
 bool MatchesAnyMask(std::string_view name, const std::vector<std::string>& masks) {
   return std::any_of(masks.begin(), masks.end(),
                      [&](const std::string& mask) { return MatchesMask(name, mask); });
