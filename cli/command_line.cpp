@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -16,7 +17,6 @@ namespace {
 // Codes of the options that have no letter.
 enum : int {
   kNoProgress = 256,
-  kNoMessages,
   kFormat,
   kTimeStyle,
   kColor,
@@ -25,22 +25,28 @@ enum : int {
   kCaseSensitive,
   kSize,
   kExcludeDir,
+  kInclude,
+  kExclude,
+  kStats,
+  kHelp,
 };
 
 constexpr char kShortOptions[] =
-    ":rsiql0hVEwHj:A:B:C:";  // the leading ':' reports a missing argument apart
+    ":rsiql0hVEwHxj:A:B:C:";  // the leading ':' reports a missing argument apart
 
 const option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
-    {"subdirs", no_argument, nullptr, 's'},
-    {"subfolders", no_argument, nullptr, 's'},
+    // -s was these before it became grep's -s.
+    {"subdirs", no_argument, nullptr, 'r'},
+    {"subfolders", no_argument, nullptr, 'r'},
     {"ignore-case", no_argument, nullptr, 'i'},
     {"quiet", no_argument, nullptr, 'q'},
     {"silent", no_argument, nullptr, 'q'},
     {"no-progress", no_argument, nullptr, kNoProgress},
     // The option's name before -q became grep's quiet.
     {"quiet-status", no_argument, nullptr, kNoProgress},
-    {"no-messages", no_argument, nullptr, kNoMessages},
+    {"no-messages", no_argument, nullptr, 's'},
+    {"no-filename", no_argument, nullptr, 'h'},
     {"format", required_argument, nullptr, kFormat},
     {"files-with-matches", no_argument, nullptr, 'l'},
     {"null", no_argument, nullptr, '0'},
@@ -49,7 +55,7 @@ const option kLongOptions[] = {
     {"colour", optional_argument, nullptr, kColor},
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
-    {"help", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, 'V'},
     // How TEXT is compared, and which files and folders the search goes through.
     {"case-sensitive", no_argument, nullptr, kCaseSensitive},
@@ -58,6 +64,12 @@ const option kLongOptions[] = {
     {"size", required_argument, nullptr, kSize},
     {"hidden", no_argument, nullptr, 'H'},
     {"exclude-dir", required_argument, nullptr, kExcludeDir},
+    // Each an exact name of its own, which getopt prefers to any longer
+    // name it begins: --exclude is never taken for --exclude-dir.
+    {"include", required_argument, nullptr, kInclude},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"one-file-system", no_argument, nullptr, 'x'},
+    {"stats", no_argument, nullptr, kStats},
     {"threads", required_argument, nullptr, 'j'},
     // How many lines a frame shows around its match, as in grep.
     {"after-context", required_argument, nullptr, 'A'},
@@ -236,17 +248,17 @@ class Parser {
  private:
   void TakeOption(int code, const char* value) {
     switch (code) {
-      case 'r':
-      case 's': result_.Criteria.SearchSubDirs = true; break;
+      case 'r': result_.Criteria.SearchSubDirs = true; break;
+      case 's': result_.NoMessages = true; break;
       case 'i':
         result_.Criteria.Matching.MatchCase = false;
         break;  // the last of -i and --case-sensitive counts
       case 'q': result_.Quiet = true; break;
       case 'l': result_.FilesWithMatches = true; break;
       case '0': result_.NullAfterPaths = true; break;
-      case 'h': result_.ShowHelp = true; break;
+      case 'h': result_.NoFileNames = true; break;
+      case kHelp: result_.ShowHelp = true; break;
       case kNoProgress: result_.NoProgress = true; break;
-      case kNoMessages: result_.NoMessages = true; break;
       case kFormat: result_.Format = ParseFormat(value); break;
       case kTimeStyle: result_.Times = ParseTimeStyle(value); break;
       case kColor: result_.Color = ParseColorChoice(value); break;
@@ -259,6 +271,10 @@ class Parser {
       case kSize: TakeSize(result_.Criteria, value); break;
       case 'H': result_.Criteria.HiddenFolders = true; break;
       case kExcludeDir: result_.Criteria.SkipFolders.emplace_back(value); break;
+      case kInclude: result_.Criteria.IncludeNames.emplace_back(value); break;
+      case kExclude: result_.Criteria.ExcludeNames.emplace_back(value); break;
+      case 'x': result_.Criteria.OneFileSystem = true; break;
+      case kStats: result_.Stats = true; break;
       case 'j': result_.Threads = ParseThreads(value); break;
       case 'A': after_ = ParseContext(value, "after-context"); break;
       case 'B': before_ = ParseContext(value, "before-context"); break;
@@ -275,6 +291,15 @@ class Parser {
     SearchCriteria& criteria = result_.Criteria;
     criteria.FileSpec = operands[0];
     if (operands.size() == 2) criteria.SearchText = operands[1];
+    if (criteria.FileSpec == "-") {
+      // A stream has no name, size or date to list: it can only be searched.
+      if (criteria.SearchText.empty()) {
+        throw UsageError("FILESPEC '-' reads standard input, which needs a TEXT to search for");
+      }
+      result_.StandardInput = true;
+      criteria.FileSpec = kStandardInputName;
+      criteria.InputDescriptor = STDIN_FILENO;
+    }
     criteria.UseDateTime = from_ || to_;
     criteria.RangeStart = from_.value_or(kOpenRangeStart);
     criteria.RangeEnd = to_.value_or(kOpenRangeEnd);

@@ -33,7 +33,11 @@ struct CommandLine {
   bool NullAfterPaths = false;    // -0: a NUL after each path instead of its usual ending
   bool Quiet = false;             // -q: no output at all, the exit status only
   bool NoProgress = false;
-  bool NoMessages = false;  // no message about what could not be opened
+  bool NoMessages = false;   // -s: no message about what could not be opened
+  bool NoFileNames = false;  // -h: grep's lines without their path
+  bool Stats = false;        // what was passed over, after the summary
+  // FILESPEC "-": standard input is searched, as one file of this name.
+  bool StandardInput = false;
   TimeStyle Times = TimeStyle::Locale;
   // -j: how many threads a text search runs, its worker included; none
   // leaves the worker's own choice, one per CPU the process may use.
@@ -53,6 +57,9 @@ class UsageError : public std::runtime_error {
 // options may be abbreviated to any unambiguous prefix, and short ones
 // bundled. Throws UsageError with GNU getopt's wording.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The name standard input goes by in the output, as grep names it.
+inline constexpr char kStandardInputName[] = "(standard input)";
 
 // Every long option's name, without the dashes: what shell completions offer.
 std::vector<std::string_view> LongOptionNames();

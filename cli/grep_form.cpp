@@ -2,7 +2,8 @@
 // --format=grep for a text search: each frame line as path:number:text when
 // it holds the text and path-number-text when it does not, and "--" between
 // frames, as grep -n -C prints its groups. Frames are never merged, so a line
-// may come twice when two frames show it.
+// may come twice when two frames show it. Without paths (-h), as grep -h
+// has them: number:text and number-text.
 #include "cli/output_form.h"
 
 namespace quarrix {
@@ -15,8 +16,8 @@ std::string_view LineText(std::string_view paneText, const LineOrigin& origin) {
 
 class GrepForm final : public OutputForm {
  public:
-  GrepForm(const LinePainter& painter, bool nullAfterPath)
-      : painter_(painter), nullAfterPath_(nullAfterPath) {}
+  GrepForm(const LinePainter& painter, bool nullAfterPath, bool withPaths)
+      : painter_(painter), nullAfterPath_(nullAfterPath), withPaths_(withPaths) {}
 
   void Append(std::string& out, std::string_view text, LineKind kind,
               const LineOrigin& origin) override {
@@ -29,8 +30,10 @@ class GrepForm final : public OutputForm {
     }
     if ((kind != LineKind::MatchLine && kind != LineKind::ContextLine) || !origin.Path) return;
     const char separator = kind == LineKind::MatchLine ? ':' : '-';
-    painter_.Append(out, *origin.Path, ColorSequence(LineKind::FileLine));
-    out += nullAfterPath_ ? '\0' : separator;
+    if (withPaths_) {
+      painter_.Append(out, *origin.Path, ColorSequence(LineKind::FileLine));
+      out += nullAfterPath_ ? '\0' : separator;
+    }
     // An editor counts lines by their line feeds alone.
     out += std::to_string(origin.FileLineNumber);
     out += separator;
@@ -45,13 +48,15 @@ class GrepForm final : public OutputForm {
  private:
   LinePainter painter_;
   bool nullAfterPath_;
+  bool withPaths_;
   std::uint64_t framesSeen_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputForm> MakeGrepForm(const LinePainter& painter, bool nullAfterPath) {
-  return std::make_unique<GrepForm>(painter, nullAfterPath);
+std::unique_ptr<OutputForm> MakeGrepForm(const LinePainter& painter, bool nullAfterPath,
+                                         bool withPaths) {
+  return std::make_unique<GrepForm>(painter, nullAfterPath, withPaths);
 }
 
 }  // namespace quarrix

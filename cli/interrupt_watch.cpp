@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -16,7 +17,7 @@ namespace quarrix {
 namespace {
 
 std::atomic<int> interruptCount{0};
-std::atomic<std::atomic<bool>*> stopFlag{nullptr};
+std::atomic<std::atomic<bool>*> stopFlags[2] = {nullptr, nullptr};
 // The pipe from the handler to the watcher: [0] read, [1] write.
 int wakePipe[2] = {-1, -1};
 
@@ -24,11 +25,18 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-f
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void*>::is_always_lock_free,
               "the handler needs a lock-free stop flag");
 
+// How often the watcher wakes the main thread once the user has asked for a
+// stop: often enough that a worker held by a read that hangs is given up on
+// without a wait anyone notices.
+constexpr int kAfterInterruptMilliseconds = 20;
+
 extern "C" void CountInterrupt(int) {
-  // The first Ctrl+C asks for a stop, which takes until the file being read
-  // is done; a second one means the user will not wait for that.
+  // The first Ctrl+C asks for a stop; a second one means the user will not
+  // wait even for the summary.
   if (interruptCount.fetch_add(1) >= 1) EndBySignal(SIGINT);
-  if (std::atomic<bool>* stop = stopFlag.load()) stop->store(true);
+  for (std::atomic<std::atomic<bool>*>& flag : stopFlags) {
+    if (std::atomic<bool>* stop = flag.load()) stop->store(true);
+  }
   const int savedErrno = errno;
   const char byte = 'i';
   // The write end does not block: a full pipe already holds a wake.
@@ -52,10 +60,11 @@ bool InterruptIgnored() {
 }  // namespace
 
 InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick,
-                               std::atomic<bool>* stop)
+                               std::atomic<bool>* stop, std::atomic<bool>* stopNow)
     : wake_(std::move(wake)), tick_(tick) {
   interruptCount.store(0);
-  stopFlag.store(stop);
+  stopFlags[0].store(stop);
+  stopFlags[1].store(stopNow);
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     try {
       watcher_ = std::thread([this] { Watch(); });
@@ -70,7 +79,7 @@ InterruptWatch::InterruptWatch(std::function<void()> wake, std::chrono::millisec
 
 InterruptWatch::~InterruptWatch() {
   if (!ignored_) SetInterruptAction(SIG_DFL);
-  stopFlag.store(nullptr);
+  for (std::atomic<std::atomic<bool>*>& flag : stopFlags) flag.store(nullptr);
   stopping_.store(true);
   if (watcher_.joinable()) {
     const char byte = 's';
@@ -87,8 +96,11 @@ InterruptWatch::~InterruptWatch() {
 int InterruptWatch::Count() const { return interruptCount.load(); }
 
 void InterruptWatch::Watch() {
-  const int timeout = tick_.count() > 0 ? static_cast<int>(tick_.count()) : -1;
+  const int tick = tick_.count() > 0 ? static_cast<int>(tick_.count()) : -1;
   while (!stopping_.load()) {
+    const int timeout = interruptCount.load() == 0 ? tick
+                        : tick < 0                 ? kAfterInterruptMilliseconds
+                                                   : std::min(tick, kAfterInterruptMilliseconds);
     pollfd readable{wakePipe[0], POLLIN, 0};
     const int ready = ::poll(&readable, 1, timeout);
     if (ready > 0) {

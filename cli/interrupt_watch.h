@@ -6,11 +6,13 @@
 // the wake function, which lets the main thread act on the count. The same
 // thread can also wake it at a steady tick (for the progress line).
 //
-// The first Ctrl+C is only counted, and raises the stop flag given, if any;
-// the second ends the process at once, by SIGINT (EndBySignal), whatever the
-// threads are doing. Without a pipe or a thread for the watcher (a limit on
-// the process's descriptors or processes) there are no wakes and no tick,
-// and the stop flag alone carries the interrupt.
+// The first Ctrl+C is counted and raises the stop flags given, if any; the
+// main thread then decides how the run ends. From then on the watcher wakes
+// it every few milliseconds, so that it can tell a worker that does not come
+// back. The second ends the process at once, by SIGINT (EndBySignal),
+// whatever the threads are doing. Without a pipe or a thread for the watcher
+// (a limit on the process's descriptors or processes) there are no wakes and
+// no tick, and the stop flags alone carry the interrupt.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -21,10 +23,10 @@ namespace quarrix {
 class InterruptWatch {
  public:
   // One per process: it owns the SIGINT disposition while it lives, unless
-  // SIGINT was ignored when it began. tick: zero for no tick. stop, when
-  // given, must outlive the watch.
+  // SIGINT was ignored when it began. tick: zero for no tick. The stop flags,
+  // when given, must outlive the watch.
   InterruptWatch(std::function<void()> wake, std::chrono::milliseconds tick,
-                 std::atomic<bool>* stop = nullptr);
+                 std::atomic<bool>* stop = nullptr, std::atomic<bool>* stopNow = nullptr);
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
   // Stops the watcher; SIGINT is back to its default.

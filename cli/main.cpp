@@ -11,11 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/error_text.h"
 #include "cli/interrupt_watch.h"
 #include "cli/line_style.h"
 #include "cli/match_colors.h"
@@ -44,13 +48,13 @@ constexpr const char* kHelp =
     "TEXT (letters compared without regard to case) with four lines of context.\n"
     "\n"
     "FILESPEC is a folder followed by a name mask with * and ?, such as\n"
-    "'src/*.h'; a mask alone means the current folder (and no subfolders).\n"
+    "'src/*.h'; a mask alone means the current folder (and no subfolders);\n"
+    "- searches standard input, as one file named (standard input).\n"
     "TEXT is taken exactly as given, blanks included; without it, or empty,\n"
     "the matching files are listed with their sizes.\n"
     "\n"
     "Search:\n"
-    "  -r, --recursive        search the subfolders too\n"
-    "  -s, --subdirs          the same as -r\n"
+    "  -r, --recursive        search the subfolders too (also --subdirs)\n"
     "  -i, --ignore-case      compare letters without regard to case (the default)\n"
     "      --from WHEN        list only files modified at WHEN or later\n"
     "      --to WHEN          list only files modified at WHEN or earlier\n"
@@ -66,6 +70,10 @@ constexpr const char* kHelp =
     "  -H, --hidden           enter hidden (dot) folders too\n"
     "      --exclude-dir=GLOB  never enter a folder whose name matches GLOB;\n"
     "                         may be repeated\n"
+    "      --include=GLOB     only files whose name matches GLOB (one of them,\n"
+    "                         when repeated), beside the mask of FILESPEC\n"
+    "      --exclude=GLOB     no file whose name matches GLOB; may be repeated\n"
+    "  -x, --one-file-system  enter no folder on another file system\n"
     "  -j, --threads=N        search TEXT with N threads (default: one for each\n"
     "                         CPU the program may use)\n"
     "\n"
@@ -80,18 +88,52 @@ constexpr const char* kHelp =
     "  -l, --files-with-matches  print only the path of each file that holds TEXT\n"
     "  -0, --null             end each path with a NUL (with -l, --format=grep\n"
     "                         or a listing)\n"
+    "  -h, --no-filename      no paths in the lines of --format=grep\n"
     "      --time-style=STYLE  the listing's dates: locale (the default) or iso\n"
     "      --color[=WHEN]     colour the output: auto (default), always, never\n"
     "  -q, --quiet            print nothing; the exit status tells the outcome\n"
     "      --no-progress      show no progress line on standard error\n"
-    "      --no-messages      do not name folders and files that cannot be opened\n"
-    "  -h, --help             show this help and exit\n"
+    "  -s, --no-messages      do not name folders and files that cannot be opened\n"
+    "      --stats            after the summary, count on standard error what was\n"
+    "                         passed over, by reason\n"
+    "      --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
-    "Ctrl+C stops the search, prints the summary lines and ends the program as\n"
-    "interrupted; a second Ctrl+C ends it at once. Exit status: 0 when something\n"
-    "was found, 1 when nothing was, 2 after an error (also when a folder or file\n"
-    "could not be opened or read).\n";
+    "Ctrl+C stops the search at once (a frame being printed is ended), prints\n"
+    "the summary lines and ends the program as interrupted; a second Ctrl+C\n"
+    "ends it without them. Exit status: 0 when something was found, 1 when\n"
+    "nothing was, 2 after an error (also when a folder or file could not be\n"
+    "opened or read).\n";
+
+// How long a stopped worker may take to come back before the program writes
+// the summary itself. A worker that is free stops within one read of a file;
+// only one held by a call that hangs (a read on a stuck mount) takes longer.
+constexpr std::chrono::milliseconds kStopPatience(250);
+
+// --stats: every reason, in a fixed order, a count for each.
+void PrintPassedOver(const PassedOverCounts& counts) {
+  struct Row {
+    PassedOver Reason;
+    const char* Label;
+  };
+  static constexpr Row kRows[] = {
+      {PassedOver::HiddenFolder, "hidden folders"},
+      {PassedOver::SkippedFolder, "skipped folders"},
+      {PassedOver::FolderLink, "links to folders not followed"},
+      {PassedOver::SpecialFile, "special files not opened"},
+      {PassedOver::OtherFileSystem, "folders on other file systems"},
+      {PassedOver::OutsideSizeRange, "outside the size range"},
+      {PassedOver::Unreadable, "unreadable"},
+  };
+  static_assert(std::size(kRows) == kPassedOverReasons, "a row for every reason");
+  std::string text = "Passed over:\n";
+  for (const Row& row : kRows) {
+    text += "  ";
+    text += row.Label;
+    text += ": " + std::to_string(counts[row.Reason]) + "\n";
+  }
+  WriteBestEffort(STDERR_FILENO, text);
+}
 
 bool IsPipe(int fd) {
   struct stat status {};
@@ -175,7 +217,8 @@ int Search(const CommandLine& commandLine) {
   // quiet run's first result poke; so no notifier is needed.
   worker.Hand().SetInline(true);
   const auto tick = progress ? ProgressLine::kRedrawInterval : std::chrono::milliseconds(0);
-  InterruptWatch interrupts([&worker] { worker.Hand().Poke(); }, tick, &worker.StopRequested);
+  InterruptWatch interrupts([&worker] { worker.Hand().Poke(); }, tick, &worker.StopRequested,
+                            &worker.StopNowRequested);
   if (commandLine.Quiet) {
     port.OnFirstResult([&worker] {
       // A worker without a thread runs on this one, which cannot close it
@@ -187,10 +230,20 @@ int Search(const CommandLine& commandLine) {
 
   worker.StartSearch(commandLine.Criteria);
   bool closing = false;
+  bool gaveUp = false;
+  std::optional<std::chrono::steady_clock::time_point> giveUpAt;
   worker.Hand().ServeUntil([&] {
-    // Repeated on every turn: a stop asked for before the run began would
-    // be cleared when it begins.
-    if (interrupts.Count() >= 1) worker.RequestStop();
+    if (interrupts.Count() >= 1) {
+      // Repeated on every turn: a stop asked for before the run began would
+      // be cleared when it begins.
+      worker.RequestStopNow();
+      const auto now = std::chrono::steady_clock::now();
+      if (!giveUpAt) giveUpAt = now + kStopPatience;
+      if (now >= *giveUpAt && !worker.IsIdle()) {
+        gaveUp = true;
+        return true;
+      }
+    }
     // A quiet run needs one result; a failed output makes the rest worthless.
     if (port.OutputFailed() || (commandLine.Quiet && port.FoundAnything())) {
       closing = true;
@@ -199,15 +252,44 @@ int Search(const CommandLine& commandLine) {
     port.Tick();
     return worker.IsIdle();
   });
+  // The worker is held where no request reaches it: the summary is written
+  // here, and the end by signal below leaves the worker where it is.
+  if (gaveUp) port.TakeOver(worker.FilesSoFar());
   if (closing) worker.CloseFromWindow();
   port.Finish();
   if (!commandLine.NoMessages && !port.FoundAnything() && interrupts.Count() == 0) {
     if (const auto note = FolderNote(commandLine.Criteria)) port.ShowNotice(*note);
+    if (worker.FilesSoFar() == 0) {
+      if (const auto note = ReversedOperandsNote(commandLine.Criteria)) port.ShowNotice(*note);
+    }
+  }
+  if (commandLine.Stats && !commandLine.Quiet) {
+    PrintPassedOver(gaveUp ? worker.PassedOverSoFar()
+                           : port.ReportedPassedOver().value_or(worker.PassedOverSoFar()));
   }
 
   // Ended as an interrupted program ends, so that a calling script stops too.
-  if (interrupts.Count() >= 1) EndBySignal(SIGINT);
+  if (interrupts.Count() >= 1) {
+    // The system may hold the process until the read that holds the worker
+    // comes back (a FUSE file system that has taken the read); a reader of
+    // the output need not wait for that to see its end.
+    if (gaveUp) {
+      ::close(STDOUT_FILENO);
+      ::close(STDERR_FILENO);
+    }
+    EndBySignal(SIGINT);
+  }
   return ExitStatus(port, commandLine.Quiet);
+}
+
+// --help and --version: a failed write is named, as a search's is.
+int PrintInformation(std::string_view text) {
+  OutputBuffer output(STDOUT_FILENO);
+  output.Pending() += text;
+  output.Flush();
+  if (output.FailureCode() == 0) return kExitFound;
+  std::cerr << "quarrix-find: write error: " << ErrorText(output.FailureCode()) << '\n';
+  return kExitTrouble;
 }
 
 }  // namespace
@@ -228,14 +310,8 @@ int main(int argc, char** argv) {
               << kUsage << "Try 'quarrix-find --help' for more information.\n";
     return kExitTrouble;
   }
-  if (commandLine.ShowHelp) {
-    std::cout << kUsage << kHelp;
-    return std::cout.flush() ? kExitFound : kExitTrouble;
-  }
-  if (commandLine.ShowVersion) {
-    std::cout << "quarrix-find " QUARRIX_VERSION "\n";
-    return std::cout.flush() ? kExitFound : kExitTrouble;
-  }
+  if (commandLine.ShowHelp) return PrintInformation(std::string(kUsage) + kHelp);
+  if (commandLine.ShowVersion) return PrintInformation("quarrix-find " QUARRIX_VERSION "\n");
   if (!commandLine.Criteria.SearchText.empty()) {
     const std::string error =
         PatternError(commandLine.Criteria.SearchText, commandLine.Criteria.Matching);

@@ -40,6 +40,11 @@ std::string LikelyMask(const std::string& first, const std::string& second) {
   return DirectoryPart(first) + "*" + (extension == Extension(second) ? extension : "");
 }
 
+// The mask of everything in the folder.
+std::string Inside(const std::string& folder) {
+  return folder.back() == '/' ? folder + "*" : folder + "/*";
+}
+
 }  // namespace
 
 std::optional<std::string> OperandHint(const SearchCriteria& criteria) {
@@ -66,8 +71,15 @@ std::optional<std::string> DateRangeNote(const SearchCriteria& criteria) {
 std::optional<std::string> FolderNote(const SearchCriteria& criteria) {
   const std::string& spec = criteria.FileSpec;
   if (spec.empty() || !IsFolder(spec)) return std::nullopt;
-  const std::string inside = spec.back() == '/' ? spec + "*" : spec + "/*";
-  return "note: " + Quoted(spec) + " is a folder; to search inside it give " + Quoted(inside);
+  return "note: " + Quoted(spec) + " is a folder; to search inside it give " + Quoted(Inside(spec));
+}
+
+std::optional<std::string> ReversedOperandsNote(const SearchCriteria& criteria) {
+  const std::string& text = criteria.SearchText;
+  if (text.empty() || criteria.InputDescriptor >= 0 || !IsFolder(text)) return std::nullopt;
+  return "note: FILESPEC " + Quoted(criteria.FileSpec) + " matches nothing and TEXT " +
+         Quoted(text) + " is a folder; did you mean " + Quoted(Inside(text)) + " " +
+         Quoted(criteria.FileSpec) + "?";
 }
 
 }  // namespace quarrix

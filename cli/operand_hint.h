@@ -24,4 +24,9 @@ std::optional<std::string> DateRangeNote(const SearchCriteria& criteria);
 // the current folder. A note that says how to search inside, or nothing.
 std::optional<std::string> FolderNote(const SearchCriteria& criteria);
 
+// For a search whose FILESPEC matched nothing: TEXT names a folder, as when
+// grep's order (TEXT first, then where) was given. A note with the order
+// meant, or nothing.
+std::optional<std::string> ReversedOperandsNote(const SearchCriteria& criteria);
+
 }  // namespace quarrix

@@ -53,7 +53,7 @@ std::unique_ptr<OutputForm> MakeOutputForm(const CommandLine& commandLine,
     return MakePathForm(painter, LineKind::FileLine, pathEnd);
   }
   if (commandLine.Format == OutputFormat::Grep) {
-    return MakeGrepForm(painter, commandLine.NullAfterPaths);
+    return MakeGrepForm(painter, commandLine.NullAfterPaths, !commandLine.NoFileNames);
   }
   return MakeWindowForm(painter,
                         commandLine.Times == TimeStyle::Iso && commandLine.Criteria.UseDateTime);

@@ -49,8 +49,10 @@ std::unique_ptr<OutputForm> MakeOutputForm(const CommandLine& commandLine,
 // The forms themselves, each in its own file.
 // isoDates: a listing's dates as YYYY-MM-DD HH:MM:SS.
 std::unique_ptr<OutputForm> MakeWindowForm(const LinePainter& painter, bool isoDates);
-// nullAfterPath: a NUL between path and line number in place of ':' or '-'.
-std::unique_ptr<OutputForm> MakeGrepForm(const LinePainter& painter, bool nullAfterPath);
+// nullAfterPath: a NUL between path and line number in place of ':' or '-';
+// withPaths false: no path at all, the line number first.
+std::unique_ptr<OutputForm> MakeGrepForm(const LinePainter& painter, bool nullAfterPath,
+                                         bool withPaths);
 // The path of each file or folder once, at the first line of kind namedBy
 // about it, followed by terminator.
 std::unique_ptr<OutputForm> MakePathForm(const LinePainter& painter, LineKind namedBy,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/error_text.h"
+#include "engine/thread_dir.h"
 
 namespace quarrix {
 namespace {
@@ -19,7 +20,15 @@ TerminalPort::TerminalPort(OutputBuffer& output, OutputForm& form, ProgressLine*
 void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, LineKind kind,
                               const LineOrigin& origin) {
   std::lock_guard lock(mutex_);
+  if (takenOver_) return;
   if (IsResultLine(kind) && !foundAnything_.exchange(true) && firstResult_) firstResult_();
+  if (kind == LineKind::FrameBegin) openFrame_ = origin;
+  if (kind == LineKind::FrameEnd) openFrame_.reset();
+  if (kind == LineKind::Summary) summaryBegun_ = true;
+  Print(text, kind, origin);
+}
+
+void TerminalPort::Print(std::string_view text, LineKind kind, const LineOrigin& origin) {
   if (outputFailed_) return;
   std::string& pending = output_.Pending();
   const std::size_t before = pending.size();
@@ -37,17 +46,20 @@ void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, Line
 
 void TerminalPort::ShowStatusText(std::string_view text) {
   std::lock_guard lock(mutex_);
+  if (takenOver_) return;
   if (progress_ != nullptr) progress_->Show(text);
 }
 
 void TerminalPort::ShowError(std::string_view message) {
   std::lock_guard lock(mutex_);
+  if (takenOver_) return;
   errorShown_ = true;
   ShowMessage(message);
 }
 
 void TerminalPort::ReportOpenFailure(std::string_view path, int errorNumber) {
   std::lock_guard lock(mutex_);
+  if (takenOver_) return;
   openFailed_ = true;
   if (settings_.OpenFailureMessages) {
     ShowMessage(std::string(path) + ": " + ErrorText(errorNumber));
@@ -61,6 +73,31 @@ void TerminalPort::ReportReadFailure(std::string_view path, int errorNumber) {
 
 void TerminalPort::ReportPassedOver(std::string_view path) {
   ShowError(std::string(path) + ": input file is also the output");
+}
+
+void TerminalPort::ReportPassedOverCounts(const PassedOverCounts& counts) {
+  std::lock_guard lock(mutex_);
+  if (!takenOver_) passedOver_ = counts;
+}
+
+std::optional<PassedOverCounts> TerminalPort::ReportedPassedOver() {
+  std::lock_guard lock(mutex_);
+  return passedOver_;
+}
+
+void TerminalPort::TakeOver(std::int64_t fileCount) {
+  std::lock_guard lock(mutex_);
+  takenOver_ = true;
+  if (openFrame_) {
+    // The text and origin of the worker's own end of a frame.
+    Print("\t--- END", LineKind::FrameEnd, *openFrame_);
+    openFrame_.reset();
+  }
+  // A worker that has begun its summary is no longer held by a read: the
+  // rest of it may just not have come yet, and it must not come twice.
+  if (summaryBegun_) return;
+  Print(ThreadDir::kHaltedLine, LineKind::Summary, {});
+  Print(ThreadDir::CountLine(fileCount), LineKind::Summary, {});
 }
 
 void TerminalPort::ShowNotice(std::string_view message) {

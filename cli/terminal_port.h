@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,8 @@ class TerminalPort final : public WindowPort {
   // A file whose reading failed: "PATH: reason", as grep says it; the run
   // goes on and ends with the status of an error.
   void ReportReadFailure(std::string_view path, int errorNumber) override;
+  // Kept for --stats (ReportedPassedOver).
+  void ReportPassedOverCounts(const PassedOverCounts& counts) override;
   // A message that is no error: it changes no exit status.
   void ShowNotice(std::string_view message);
   // Called, from the port call's thread, when the first result line arrives.
@@ -68,6 +71,12 @@ class TerminalPort final : public WindowPort {
   // Writes out what is buffered and takes the progress line away; reports a
   // failed write of standard output. Once the worker has gone quiet.
   void Finish();
+  // For a caller that gives up waiting for a stopped worker (held by a read
+  // that hangs): from now on the worker's calls are dropped, a frame left
+  // open is ended as the worker ends one, and the summary lines of a stopped
+  // run follow, with fileCount, unless the worker's own have begun. Finish()
+  // after it, as always.
+  void TakeOver(std::int64_t fileCount);
 
   // A result line (not a summary line) arrived: a listing listed an entry,
   // or a text search found the text. Whether or not the form printed it.
@@ -77,10 +86,13 @@ class TerminalPort final : public WindowPort {
   bool OpenFailed() const { return openFailed_; }
   // Standard output failed; the run is worth nothing more.
   bool OutputFailed() const { return outputFailed_; }
+  // What the worker said it passed over, once its run has ended.
+  std::optional<PassedOverCounts> ReportedPassedOver();
 
  private:
   void ShowMessage(std::string_view message);
   void CheckOutput();
+  void Print(std::string_view text, LineKind kind, const LineOrigin& origin);
 
   std::mutex mutex_;  // one port call (or tick) at a time
   OutputBuffer& output_;
@@ -93,6 +105,11 @@ class TerminalPort final : public WindowPort {
   std::atomic<bool> errorShown_{false};
   std::atomic<bool> openFailed_{false};
   std::atomic<bool> outputFailed_{false};
+  // The frame begun last, while its end has not come yet.
+  std::optional<LineOrigin> openFrame_;
+  std::optional<PassedOverCounts> passedOver_;
+  bool summaryBegun_ = false;
+  bool takenOver_ = false;
 };
 
 }  // namespace quarrix

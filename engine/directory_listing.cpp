@@ -62,8 +62,16 @@ void DirectoryListing::ListDirectory(std::string spec) {
       ReportFile(directory + w.SearchRec.Name, w.SearchText);
     };
 
+    // Whether the entry is visited; what the size range leaves out counts.
+    const auto visited = [&] {
+      const Visit visit = plan.Visiting(w.SearchRec);
+      if (visit == Visit::OutsideSizeRange) w.passedOver_.Add(PassedOver::OutsideSizeRange);
+      return visit == Visit::Visited;
+    };
     if (const FolderFacts* facts = run_.Facts()) {
-      // A helper enumerated the folder as below, a moment before.
+      // A helper enumerated the folder as below, a moment before, and
+      // counted what it passed over there.
+      w.passedOver_.Add(facts->Passed);
       for (const VisitedEntry& entry : facts->Visited) {
         if (w.StopsNow()) break;
         entry.CopyTo(w.SearchRec);
@@ -71,9 +79,9 @@ void DirectoryListing::ListDirectory(std::string spec) {
       }
     } else if (EnumFirst(run_.Entries(), run_.Folder(), NamePart(spec), faAnyFile, w.SearchRec,
                          detail)) {
-      if (plan.IsVisited(w.SearchRec)) report();
+      if (visited()) report();
       while (EnumNext(w.SearchRec)) {
-        if (!plan.IsVisited(w.SearchRec)) continue;
+        if (!visited()) continue;
         if (w.StopsNow()) break;
         report();
       }

@@ -24,8 +24,14 @@ void SearchRun::ScanDirectory(std::string spec) {
   std::string directory = DirectoryPart(spec);
   // A NUL would cut the folder's path short and open some other folder.
   if (directory.find('\0') != std::string::npos) return;
+  if (w.InputDescriptor >= 0) {
+    if (report_) report_->SearchInput();
+    return;
+  }
   plan_.emplace(std::move(directory), NamePart(spec), w.SearchSubDirs, !w.SearchText.empty(),
-                w.ExcludedFile, WalkOptions{w.HiddenFolders, w.SkipFolders, w.MinSize, w.MaxSize});
+                w.ExcludedFile,
+                WalkOptions{w.HiddenFolders, w.SkipFolders, w.MinSize, w.MaxSize, w.IncludeNames,
+                            w.ExcludeNames, w.OneFileSystem});
 
   Walk walk(*plan_, *w.Folders);
   if (!walk.Start()) {
@@ -60,7 +66,7 @@ void SearchRun::ScanDirectory(std::string spec) {
         // was read) is passed over, as the enumeration would pass it over now.
         if (error != ENOTDIR) ReportOpenFailure(walk.Directory() + *name, error);
         break;
-      case Entering::Refused: break;
+      case Entering::Refused: w.passedOver_.Add(PassedOver::OtherFileSystem); break;
     }
   }
 }
@@ -73,7 +79,7 @@ void SearchRun::VisitFolder(Walk& walk) {
   if (facts_) {
     walk.TakeSubfolders(facts_->Subfolders);
   } else {
-    walk.FindSubfolders(entries_);
+    walk.FindSubfolders(entries_, &worker_.passedOver_);
   }
 }
 
@@ -122,6 +128,7 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
 }
 
 void SearchRun::ReportOpenFailure(const std::string& path, int errorNumber) {
+  worker_.passedOver_.Add(PassedOver::Unreadable);
   // A front end that cannot take the report fails the run as any other
   // failure of the walk does.
   try {
@@ -132,6 +139,7 @@ void SearchRun::ReportOpenFailure(const std::string& path, int errorNumber) {
 }
 
 void SearchRun::ReportReadFailure(const std::string& path, int errorNumber) {
+  worker_.passedOver_.Add(PassedOver::Unreadable);
   try {
     worker_.handOver_.Run([&] { worker_.OwnerWindow->ReportReadFailure(path, errorNumber); });
   } catch (const Exception& failure) {

@@ -39,6 +39,16 @@ struct SearchCriteria {
   // Wildcard masks (wildcard_mask.h): a subfolder whose name matches one is
   // never entered.
   std::vector<std::string> SkipFolders;
+  // Wildcard masks of entry names, beside the name mask: with any to
+  // include, only an entry whose name matches one of them is listed or
+  // searched; an entry whose name matches one to exclude never is.
+  std::vector<std::string> IncludeNames;
+  std::vector<std::string> ExcludeNames;
+  bool OneFileSystem = false;  // no folder of another file system is entered
+  // A descriptor open for reading (a front end's standard input) that a
+  // text search reads as one file named FileSpec, in place of a walk; -1:
+  // none, the walk as always.
+  int InputDescriptor = -1;
 };
 
 }  // namespace quarrix

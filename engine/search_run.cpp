@@ -32,6 +32,7 @@ void SearchRun::BeginSearch() {
   w.LastDirHeader.clear();
   w.lastFailureShown_.clear();
   w.FileCount = 0;
+  w.passedOver_.Clear();
   w.StopRequested = false;
   w.StopNowRequested = false;
   w.Busy = true;
@@ -67,11 +68,13 @@ void SearchRun::WriteSummaryLines() {
   ThreadDir& w = worker_;
   try {
     if (w.StopRequested) {
-      w.OutLine = "Process halted by user";
+      w.OutLine = ThreadDir::kHaltedLine;
       w.WriteLine(LineKind::Summary);
     }
-    w.OutLine = "Found " + std::to_string(w.FileCount) + " file(s)";
+    w.OutLine = ThreadDir::CountLine(w.FileCount);
     w.WriteLine(LineKind::Summary);
+    const PassedOverCounts passed = w.passedOver_.Snapshot();
+    w.handOver_.Run([&] { w.OwnerWindow->ReportPassedOverCounts(passed); });
   } catch (const Exception&) {
     // The pane keeps room for these two lines; a pane that still refuses
     // them has nowhere to show why either. The run must end all the same.

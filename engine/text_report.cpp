@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,10 +13,12 @@
 #include "engine/date_time.h"
 #include "engine/ahead/look_ahead.h"
 #include "engine/directory_listing.h"
+#include "engine/exception.h"
 #include "engine/search_run.h"
 #include "engine/text/text_search.h"
 #include "engine/text_report.h"
 #include "engine/thread_dir.h"
+#include "engine/walk/attributes.h"
 #include "engine/walk/walk_plan.h"
 
 namespace quarrix {
@@ -84,6 +90,8 @@ void TextReport::ReportSearchedFile(const std::string& fullPath) {
   if (!WalkPlan::IsOpenable(entry)) {
     if (entry.TargetError != 0 && !WalkPlan::LeadsNowhere(entry.TargetError)) {
       run_.ReportOpenFailure(fullPath, entry.TargetError);
+    } else if (entry.TargetError == 0 && (entry.Attr & faDirectory) == 0) {
+      worker_.passedOver_.Add(PassedOver::SpecialFile);
     }
     return;
   }
@@ -101,6 +109,44 @@ void TextReport::ReportSearchedFile(const std::string& fullPath) {
   ReportFileTextSink sink(*this, fullPath, file.ModifiedSeconds());
   if (search_.SearchSource(file, sink) == TextSearchOutcome::ReadFailed) {
     run_.ReportReadFailure(fullPath, search_.ReadError());
+  }
+}
+
+namespace {
+
+// A descriptor the front end holds open: read as it comes, never closed here.
+class DescriptorSource final : public ByteSource {
+ public:
+  explicit DescriptorSource(int fd) : fd_(fd) {}
+  ssize_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void TextReport::SearchInput() {
+  ThreadDir& w = worker_;
+  ++w.FileCount;
+  try {
+    struct stat status {};
+    const bool known = ::fstat(w.InputDescriptor, &status) == 0;
+    w.SearchRec.Name = w.FileSpec;
+    // A pipe's size is not known before its end; the file line comes first.
+    w.SearchRec.Size = known && S_ISREG(status.st_mode) ? status.st_size : 0;
+    ReportFileTextSink sink(*this, w.FileSpec, known ? status.st_mtime : 0);
+    DescriptorSource input(w.InputDescriptor);
+    if (search_.SearchSource(input, sink) == TextSearchOutcome::ReadFailed) {
+      run_.ReportReadFailure(w.FileSpec, search_.ReadError());
+    }
+  } catch (const Exception& failure) {
+    w.ShowFailure(failure.what());
   }
 }
 

@@ -28,6 +28,9 @@ class TextReport {
 
   // Reports the worker's SearchRec, an entry the listing visits.
   void ReportSearchedFile(const std::string& fullPath);
+  // The run's one file when it reads the worker's InputDescriptor in place
+  // of a walk.
+  void SearchInput();
 
  private:
   friend class ReportFileTextSink;

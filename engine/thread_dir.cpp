@@ -41,6 +41,10 @@ bool ThreadDir::StartSearch(const SearchCriteria& criteria) {
   MaxSize = criteria.MaxSize;
   HiddenFolders = criteria.HiddenFolders;
   SkipFolders = criteria.SkipFolders;
+  IncludeNames = criteria.IncludeNames;
+  ExcludeNames = criteria.ExcludeNames;
+  OneFileSystem = criteria.OneFileSystem;
+  InputDescriptor = criteria.InputDescriptor;
   Busy = true;
   if (alone_) {
     // The window's thread is the only one, so the effects are its own to
@@ -129,6 +133,10 @@ void ThreadDir::Execute() {
 }
 
 void ThreadDir::RunOneSearch() { SearchRun(*this).Run(); }
+
+std::string ThreadDir::CountLine(std::int64_t count) {
+  return "Found " + std::to_string(count) + " file(s)";
+}
 
 void ThreadDir::WriteLine(LineKind kind, const LineOrigin& origin) {
   std::lock_guard lock(OutputLock);

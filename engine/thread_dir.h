@@ -46,6 +46,7 @@
 #include "engine/text_attributes.h"
 #include "engine/usable_cpus.h"
 #include "engine/walk/folder_source.h"
+#include "engine/walk/passed_over.h"
 #include "engine/walk/search_rec.h"
 #include "engine/window_port.h"
 
@@ -89,6 +90,10 @@ class ThreadDir {
   std::optional<std::int64_t> MaxSize;
   bool HiddenFolders = false;
   std::vector<std::string> SkipFolders;
+  std::vector<std::string> IncludeNames;
+  std::vector<std::string> ExcludeNames;
+  bool OneFileSystem = false;
+  int InputDescriptor = -1;
   // A front end that writes its results into a file names that file here
   // before the first wake: the text search passes it over, since a file read
   // while it grows by what is found in it is never read to its end, and
@@ -136,6 +141,13 @@ class ThreadDir {
   // event loop until IsIdle(), then calls this again, which finishes at once.
   bool CloseFromWindow(std::chrono::milliseconds patience);
   bool Terminated() const { return terminated_.load(); }
+  // What the run under way has counted so far, for a window that gives up
+  // waiting for its worker (a read that hangs) and writes the summary itself.
+  std::int64_t FilesSoFar() const { return FileCount.load(std::memory_order_relaxed); }
+  PassedOverCounts PassedOverSoFar() const { return passedOver_.Snapshot(); }
+  // The summary lines' texts: after a stop, and the count line.
+  static constexpr std::string_view kHaltedLine = "Process halted by user";
+  static std::string CountLine(std::int64_t count);
 
   // The channel to the window's thread; the window sets its notifier and
   // serves it.
@@ -168,8 +180,10 @@ class ThreadDir {
   std::string DirHeader;
   // The listing's entry.
   TSearchRec SearchRec;
-  // Entries listed (listing) or examined (text search) in this run.
-  std::int64_t FileCount = 0;
+  // Entries listed (listing) or examined (text search) in this run, and what
+  // the run passed over; the window may read both meanwhile.
+  std::atomic<std::int64_t> FileCount{0};
+  PassedOverTally passedOver_;
   // The next line for WriteLine / the next status text.
   std::string OutLine;
   std::string StatusText;

@@ -18,6 +18,8 @@
 // - ShowError may return before the user has dismissed the message (a window
 //   shows the end of a run by its full pane in a box that waits for nobody);
 //   the worker goes on as a stopped run either way.
+// - ReportPassedOverCounts comes once a run, after the count line; a port
+//   that shows nothing of it leaves it as it is.
 // - ReportOpenFailure and ReportPassedOver tell of entries the search had to
 //   pass over, ReportReadFailure of a file whose reading failed; they come in walk order among the
 //   lines, like them through the HandOver. An exception either throws travels back to the worker,
@@ -36,6 +38,7 @@
 #include <string_view>
 
 #include "engine/text_attributes.h"
+#include "engine/walk/passed_over.h"
 #include "engine/walk/search_rec.h"
 
 namespace quarrix {
@@ -131,6 +134,9 @@ class WindowPort {
   // lines it gave before the failure stand; the search goes on with the next
   // file.
   virtual void ReportReadFailure(std::string_view /*path*/, int /*errorNumber*/) {}
+  // What the run passed over, and why (passed_over.h): once a run, right
+  // after its count line, whatever it found.
+  virtual void ReportPassedOverCounts(const PassedOverCounts& /*counts*/) {}
 
   // The attributes of an emptied pane: the pane's font size, black.
   virtual TextAttributes DefaultAttributes() { return TextAttributes{}; }

@@ -21,16 +21,18 @@ _quarrix_find() {
     -j | --threads) return ;;  # a number of threads
     -A | --after-context | -B | --before-context | -C | --context) return ;;  # a number of lines
     --exclude-dir) _filedir -d; return ;;
+    --include | --exclude) return ;;  # a mask of file names
   esac
   [[ $split == true ]] && return
 
   if [[ $cur == -* ]]; then
-    local options='-r --recursive -s --subdirs --subfolders -i --ignore-case
-      -q --quiet --silent --no-progress --quiet-status --no-messages --format=
-      -l --files-with-matches -0 --null --time-style= --color --colour --color=
-      --colour= --from --to -h --help -V --version
+    local options='-r --recursive --subdirs --subfolders -i --ignore-case
+      -q --quiet --silent --no-progress --quiet-status -s --no-messages --format=
+      -l --files-with-matches -0 --null -h --no-filename --time-style= --color --colour
+      --color= --colour= --from --to --stats --help -V --version
       --case-sensitive -E --regexp -w --word-regexp --size= -H --hidden --exclude-dir=
-      -j --threads= -A --after-context= -B --before-context= -C --context='
+      --include= --exclude= -x --one-file-system -j --threads= -A --after-context= -B --before-context=
+      -C --context='
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return

@@ -2,14 +2,15 @@
 #pragma once
 // FolderFacts: what a helper found in one folder ahead of the worker
 // (look_ahead.h): the entries the worker visits there, each as the worker's
-// own enumeration would have filled its record, and the subfolders the walk
-// enters from it. The worker, when it comes to the folder, takes them
-// instead of reading the folder again.
+// own enumeration would have filled its record, the subfolders the walk
+// enters from it, and what the two passed over. The worker, when it comes
+// to the folder, takes them instead of reading the folder again.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/file_identity.h"
+#include "engine/walk/passed_over.h"
 #include "engine/walk/search_rec.h"
 
 namespace quarrix {
@@ -32,6 +33,7 @@ struct FolderFacts {
   FileIdentity Identity;               // of the folder read
   std::vector<VisitedEntry> Visited;   // in the order the enumeration yields them
   std::vector<std::string> Subfolders; // to enter, in the order the walk takes them
+  PassedOverCounts Passed;              // what the enumeration and the subfolders passed over
 };
 
 }  // namespace quarrix

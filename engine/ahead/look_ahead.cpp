@@ -558,6 +558,7 @@ class Helper {
     entries_.Read(SystemFolders(), fd);
     auto facts = std::make_shared<FolderFacts>();
     facts->Identity = identity;
+    PassedOverTally passed;
     std::vector<std::string> files;
     // A folder the worker has reached is read for its subfolders only.
     if (ahead) {
@@ -571,14 +572,17 @@ class Helper {
             sinceCheck = 0;
             if (!s_.Going()) return false;
           }
-          if (!s_.plan.IsVisited(entry)) continue;
+          const Visit visit = s_.plan.Visiting(entry);
+          if (visit == Visit::OutsideSizeRange) passed.Add(PassedOver::OutsideSizeRange);
+          if (visit != Visit::Visited) continue;
           facts->Visited.push_back(VisitedEntry::From(entry));
           if (s_.plan.Opens(fd, entry)) files.push_back(entry.Name);
         } while (EnumNext(entry));
       }
     }
     std::vector<std::uint64_t> inodes;
-    s_.plan.AppendSubfolders(entries_, fd, facts->Subfolders, &inodes);
+    s_.plan.AppendSubfolders(entries_, fd, facts->Subfolders, &passed, &inodes);
+    facts->Passed = passed.Snapshot();
     for (std::size_t i = 0; i < facts->Subfolders.size(); ++i) {
       const std::string& name = facts->Subfolders[i];
       auto subfolder = std::make_shared<LookAhead::Folder>();

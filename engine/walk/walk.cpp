@@ -15,8 +15,8 @@ bool Walk::Start() {
   return true;
 }
 
-void Walk::FindSubfolders(const FolderEntries& entries) {
-  plan_.AppendSubfolders(entries, folders_.Descriptor(), levels_.back().subfolders);
+void Walk::FindSubfolders(const FolderEntries& entries, PassedOverTally* passed) {
+  plan_.AppendSubfolders(entries, folders_.Descriptor(), levels_.back().subfolders, passed);
 }
 
 void Walk::TakeSubfolders(std::vector<std::string> names) {

@@ -62,7 +62,8 @@ class Walk {
 
   // Takes the current folder's subfolders to enter from its entries, which
   // the caller has read; once per folder, before the next NextSubfolder.
-  void FindSubfolders(const FolderEntries& entries);
+  // Given a tally, the folders passed over are counted in it.
+  void FindSubfolders(const FolderEntries& entries, PassedOverTally* passed = nullptr);
   // The same, with the subfolders found by whoever read the folder for the
   // walk (the look-ahead), by the same rules.
   void TakeSubfolders(std::vector<std::string> names);

@@ -35,21 +35,55 @@ constexpr LocalDiskFileSystem kLocalDiskFileSystems[] = {
     {"squashfs", 0x73717368}, {"erofs", 0xe0f5e1e2},
 };
 
+bool MatchesAnyMask(std::string_view name, const std::vector<std::string>& masks) {
+  return std::any_of(masks.begin(), masks.end(),
+                     [&](const std::string& mask) { return MatchesMask(name, mask); });
+}
+
+// Whether the entry of the open folder `folder` is a link whose target is a
+// folder, as far as the system knows without waiting: an automount point is
+// not triggered, a network file system not asked afresh.
+bool IsLinkToFolder(int folder, const FolderEntry& entry) {
+  if (entry.Type != DT_LNK && entry.Type != DT_UNKNOWN) return false;
+  struct statx status {};
+  if (entry.Type == DT_UNKNOWN &&
+      (::statx(folder, entry.Name.data(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE,
+               &status) != 0 ||
+       !S_ISLNK(status.stx_mode))) {
+    return false;
+  }
+  return ::statx(folder, entry.Name.data(), AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE,
+                 &status) == 0 &&
+         S_ISDIR(status.stx_mode);
+}
+
 }  // namespace
 
-bool WalkPlan::IsSubfolderToEnter(int folder, const FolderEntry& entry) const {
+bool WalkPlan::IsSubfolderToEnter(int folder, const FolderEntry& entry,
+                                  PassedOverTally* passed) const {
   const std::string_view name = entry.Name;
   if (name.empty() || name == "." || name == "..") return false;
-  if (name.front() == '.' && !options_.HiddenFolders) return false;
-  for (const std::string& mask : options_.SkipFolders) {
-    if (MatchesMask(name, mask)) return false;
+  std::optional<PassedOver> leftOut;
+  if (name.front() == '.' && !options_.HiddenFolders) {
+    leftOut = PassedOver::HiddenFolder;
+  } else if (MatchesAnyMask(name, options_.SkipFolders)) {
+    leftOut = PassedOver::SkippedFolder;
   }
-  if (entry.Type == DT_DIR) return true;
+  // With nothing to count, what is left out by its name costs no call.
+  if (leftOut && passed == nullptr) return false;
+  bool isFolder = entry.Type == DT_DIR;
+  if (entry.Type == DT_UNKNOWN) {
+    struct stat own {};
+    isFolder =
+        ::fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+  }
+  if (isFolder && !leftOut) return true;
   // A link to a folder shows as a system folder, which the walk never
   // follows: that also keeps it out of link loops.
-  if (entry.Type != DT_UNKNOWN) return false;
-  struct stat own {};
-  return ::fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+  if (passed != nullptr && (isFolder || IsLinkToFolder(folder, entry))) {
+    passed->Add(leftOut.value_or(PassedOver::FolderLink));
+  }
+  return false;
 }
 
 WalkPlan::WalkPlan(std::string directory, std::string nameMask, bool subfolders, bool opensFiles,
@@ -62,12 +96,12 @@ WalkPlan::WalkPlan(std::string directory, std::string nameMask, bool subfolders,
       options_(std::move(options)) {}
 
 void WalkPlan::AppendSubfolders(const FolderEntries& entries, int folder,
-                                std::vector<std::string>& names,
+                                std::vector<std::string>& names, PassedOverTally* passed,
                                 std::vector<std::uint64_t>* inodes) const {
   if (!EntersSubfolders()) return;
   FolderEntry entry;
   for (std::size_t position = 0; entries.Next(position, entry);) {
-    if (!IsSubfolderToEnter(folder, entry)) continue;
+    if (!IsSubfolderToEnter(folder, entry, passed)) continue;
     names.emplace_back(entry.Name);
     if (inodes) inodes->push_back(entry.Inode);
   }
@@ -89,22 +123,28 @@ Entering WalkPlan::OpenSubfolderToEnter(FolderSource& source, int parent,
 
 bool WalkPlan::MayEnter(const FileIdentity& parentIdentity, int folder,
                         const FileIdentity& identity) const {
-  return identity.Device == parentIdentity.Device || !IsPseudoFileSystem(folder, identity.Device);
+  if (identity.Device == parentIdentity.Device) return true;
+  return !options_.OneFileSystem && !IsPseudoFileSystem(folder, identity.Device);
 }
 
-bool WalkPlan::IsVisited(const TSearchRec& entry) const {
-  if (entry.Name == "." || entry.Name == "..") return false;
-  if (!HasSizeRange()) return true;
+Visit WalkPlan::Visiting(const TSearchRec& entry) const {
+  if (entry.Name == "." || entry.Name == "..") return Visit::DotEntry;
+  if ((!options_.IncludeNames.empty() && !MatchesAnyMask(entry.Name, options_.IncludeNames)) ||
+      MatchesAnyMask(entry.Name, options_.ExcludeNames)) {
+    return Visit::NameLeftOut;
+  }
+  if (!HasSizeRange()) return Visit::Visited;
   // A size range is about files: folders, devices and the like have no
   // size worth comparing.
-  return entry.Regular && (!options_.MinSize || entry.Size >= *options_.MinSize) &&
-         (!options_.MaxSize || entry.Size <= *options_.MaxSize);
+  const bool within = entry.Regular && (!options_.MinSize || entry.Size >= *options_.MinSize) &&
+                      (!options_.MaxSize || entry.Size <= *options_.MaxSize);
+  return within ? Visit::Visited : Visit::OutsideSizeRange;
 }
 
 bool WalkPlan::IsExcludedEntry(int folder, const TSearchRec& entry) const {
   if (!excludedFile_ || entry.Inode != excludedFile_->Inode) return false;
   struct stat status {};
-  return ::fstatat(folder, entry.Name.c_str(), &status, 0) == 0 &&
+  return ::fstatat(folder, entry.Name.data(), &status, 0) == 0 &&
          FileIdentity{status.st_dev, status.st_ino} == *excludedFile_;
 }
 

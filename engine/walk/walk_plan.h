@@ -11,10 +11,12 @@
 //   name matches a skip mask), and only when subfolders were asked for and
 //   the specification has a folder part; never a folder swapped for a link
 //   since its parent was read, and no pseudo file system
-//   (pseudo_file_system.h) from another file system.
+//   (pseudo_file_system.h) from another file system; on one file system
+//   only, when asked, no folder of another at all.
 // - Which entries of a folder are visited: those the name mask passes, of
-//   every kind, but "." and ".."; with a size range, only regular files
-//   within it.
+//   every kind, but "." and ".."; with name masks, only names that one of
+//   the masks to include passes and none of those to exclude; with a size
+//   range, only regular files within it.
 // - Which are opened, and how: a text search opens regular files only (a
 //   FIFO would release a writer waiting for its reader, a device may act on
 //   being opened), never the excluded file, read-only, without waiting,
@@ -35,6 +37,7 @@
 #include "engine/walk/enumeration.h"
 #include "engine/walk/folder_entries.h"
 #include "engine/walk/folder_source.h"
+#include "engine/walk/passed_over.h"
 #include "engine/walk/search_rec.h"
 
 namespace quarrix {
@@ -53,6 +56,19 @@ struct WalkOptions {
   std::vector<std::string> SkipFolders;  // wildcard masks of folders never entered
   std::optional<std::int64_t> MinSize;   // inclusive bounds of a file's size
   std::optional<std::int64_t> MaxSize;
+  // Wildcard masks of entry names: with any to include, an entry must match
+  // one of them; an entry that matches one to exclude is never visited.
+  std::vector<std::string> IncludeNames;
+  std::vector<std::string> ExcludeNames;
+  bool OneFileSystem = false;  // no folder of another file system is entered
+};
+
+// Why an entry is visited or not.
+enum class Visit {
+  Visited,
+  DotEntry,          // "." or ".."
+  NameLeftOut,       // the masks to include or exclude leave it out
+  OutsideSizeRange,  // a size range applies, and the entry is no regular file within it
 };
 
 class WalkPlan {
@@ -76,8 +92,11 @@ class WalkPlan {
   // whose entries were read, in the order the file system yields them; none
   // when EntersSubfolders() is false. A link's target is never asked for:
   // only an entry whose type the file system leaves unknown costs a status
-  // call. inodes, when given, gets each one's inode as its entry names it.
+  // call. Given a tally, the folders passed over are counted in it; that
+  // costs a status call for each link, to tell a link to a folder. inodes,
+  // when given, gets each one's inode as its entry names it.
   void AppendSubfolders(const FolderEntries& entries, int folder, std::vector<std::string>& names,
+                        PassedOverTally* passed = nullptr,
                         std::vector<std::uint64_t>* inodes = nullptr) const;
   // The start's path, which is opened as it stands, a link included: the
   // user named it (OpenNamedFolder).
@@ -89,7 +108,8 @@ class WalkPlan {
                                 const FileIdentity& parentIdentity, const char* name, UniqueFd& fd,
                                 FileIdentity& identity) const;
   // Whether a subfolder opened (as above) may be entered. On the parent's own
-  // file system there is nothing to ask.
+  // file system there is nothing to ask; on one file system only, nothing
+  // else is entered.
   bool MayEnter(const FileIdentity& parentIdentity, int folder, const FileIdentity& identity) const;
 
   // --- Entries visited ---
@@ -100,9 +120,10 @@ class WalkPlan {
     return HasSizeRange() ? EntryDetail::Full : EntryDetail::NameAndKind;
   }
   bool HasSizeRange() const { return options_.MinSize || options_.MaxSize; }
-  // Whether an entry is visited (listed, or counted and searched); entries
-  // left out are not counted either.
-  bool IsVisited(const TSearchRec& entry) const;
+  // Whether an entry is visited (listed, or counted and searched), and why
+  // not; entries left out are not counted either.
+  Visit Visiting(const TSearchRec& entry) const;
+  bool IsVisited(const TSearchRec& entry) const { return Visiting(entry) == Visit::Visited; }
 
   // --- Files opened ---
 
@@ -162,7 +183,7 @@ class WalkPlan {
   std::optional<FileIdentity> excludedFile_;
   WalkOptions options_;
 
-  bool IsSubfolderToEnter(int folder, const FolderEntry& entry) const;
+  bool IsSubfolderToEnter(int folder, const FolderEntry& entry, PassedOverTally* passed) const;
 };
 
 }  // namespace quarrix

@@ -25,7 +25,7 @@ TEST(CommandLine, OperandsAndFlagsInEveryOrder) {
   const std::vector<AcceptedCase> cases = {
       {{"*.h"}, "*.h", "", false, ColorChoice::Auto},
       {{"-r", "src/*.c", "two  words "}, "src/*.c", "two  words ", true, ColorChoice::Auto},
-      {{"src/*.c", "needle", "-s"}, "src/*.c", "needle", true, ColorChoice::Auto},
+      {{"src/*.c", "needle", "-r"}, "src/*.c", "needle", true, ColorChoice::Auto},
       {{"--subdirs", "x", ""}, "x", "", true, ColorChoice::Auto},
       {{"x", "--subfolders"}, "x", "", true, ColorChoice::Auto},
       {{"--recursive", "x"}, "x", "", true, ColorChoice::Auto},
@@ -33,7 +33,7 @@ TEST(CommandLine, OperandsAndFlagsInEveryOrder) {
       {{"--sub", "x"}, "x", "", true, ColorChoice::Auto},  // two names of one option
       {{"--", "-s", "--from"}, "-s", "--from", false, ColorChoice::Auto},
       {{"x", "--", "-q"}, "x", "-q", false, ColorChoice::Auto},
-      {{"-", "-"}, "-", "-", false, ColorChoice::Auto},
+      {{"-", "-"}, "(standard input)", "-", false, ColorChoice::Auto},
       {{"-i", "x", "--ignore-case"}, "x", "", false, ColorChoice::Auto},
       {{"--color=never", "x"}, "x", "", false, ColorChoice::Never},
       {{"--colour=always", "x"}, "x", "", false, ColorChoice::Always},
@@ -76,7 +76,7 @@ TEST(CommandLine, OutputChoices) {
       {{"-q", "x", "t"}, window, false, false, true, false, false, locale},
       {{"--quiet", "x"}, window, false, false, true, false, false, locale},
       {{"--silent", "x"}, window, false, false, true, false, false, locale},
-      {{"-qs", "x"}, window, false, false, true, false, false, locale},
+      {{"-qs", "x"}, window, false, false, true, false, true, locale},  // grep -qs
       {{"--no-progress", "x"}, window, false, false, false, true, false, locale},
       {{"--quiet-status", "x"}, window, false, false, false, true, false, locale},
       {{"--no-m", "x"}, window, false, false, false, false, true, locale},
@@ -97,7 +97,6 @@ TEST(CommandLine, OutputChoices) {
 }
 
 TEST(CommandLine, HelpAndVersionNeedNoOperands) {
-  EXPECT_TRUE(ParseCommandLine({"-h"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"x", "--help"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"--he"}).ShowHelp);
   EXPECT_TRUE(ParseCommandLine({"--version"}).ShowVersion);
@@ -151,6 +150,69 @@ TEST(CommandLine, MatchAndWalkOptions) {
                            "--size=99999999999G", "--size=1.5M"}) {
     EXPECT_THROW(ParseCommandLine({size, "x"}), UsageError) << size;
   }
+}
+
+// grep's letters mean what they mean in grep, the names they had before stay,
+// and a name that exists is never read as the start of a longer one.
+TEST(CommandLine, GrepLettersAndNameRules) {
+  struct Case {
+    std::vector<std::string> Args;
+    // What is set: r subfolders, s no messages, h no file names, x one file
+    // system, S statistics.
+    std::string Set;
+    std::vector<std::string> Include = {}, Exclude = {}, Skip = {};
+  };
+  const std::vector<Case> cases = {
+      {{"-s", "x", "t"}, "s"},
+      {{"--no-messages", "x", "t"}, "s"},
+      {{"-h", "x", "t"}, "h"},
+      {{"--no-filename", "x", "t"}, "h"},
+      {{"--subdirs", "-sh", "x"}, "rsh"},
+      {{"-x", "x"}, "x"},
+      {{"--one-file-system", "-r", "x"}, "rx"},
+      {{"--stats", "x"}, "S"},
+      {{"--exclude=*.h", "x", "t"}, "", {}, {"*.h"}},
+      {{"--exclude-d=c", "--exclude", "*.h", "x"}, "", {}, {"*.h"}, {"c"}},
+      {{"--include=*.c", "--include", "*.h", "--incl=*.s", "x"}, "", {"*.c", "*.h", "*.s"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const CommandLine parsed = ParseCommandLine(c.Args);
+    const auto set = [&](char flag) { return c.Set.find(flag) != std::string::npos; };
+    EXPECT_EQ(parsed.Criteria.SearchSubDirs, set('r'));
+    EXPECT_EQ(parsed.NoMessages, set('s'));
+    EXPECT_EQ(parsed.NoFileNames, set('h'));
+    EXPECT_EQ(parsed.Criteria.OneFileSystem, set('x'));
+    EXPECT_EQ(parsed.Stats, set('S'));
+    EXPECT_EQ(parsed.Criteria.IncludeNames, c.Include);
+    EXPECT_EQ(parsed.Criteria.ExcludeNames, c.Exclude);
+    EXPECT_EQ(parsed.Criteria.SkipFolders, c.Skip);
+    EXPECT_FALSE(parsed.ShowHelp);
+  }
+  // Every name that begins another one still means itself: given as it is,
+  // it is never ambiguous, whatever follows it in the table.
+  const std::vector<std::string_view> names = LongOptionNames();
+  for (const std::string_view name : names) {
+    for (const std::string_view longer : names) {
+      if (longer == name || !longer.starts_with(name)) continue;
+      SCOPED_TRACE(std::string(name) + " begins " + std::string(longer));
+      try {
+        ParseCommandLine({"--" + std::string(name) + "=v", "x", "t"});
+      } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()).find("ambiguous"), std::string::npos) << error.what();
+      }
+    }
+  }
+}
+
+TEST(CommandLine, ADashReadsStandardInput) {
+  const CommandLine parsed = ParseCommandLine({"-", "needle"});
+  EXPECT_TRUE(parsed.StandardInput);
+  EXPECT_EQ(parsed.Criteria.InputDescriptor, 0);
+  EXPECT_EQ(parsed.Criteria.FileSpec, "(standard input)");
+  const CommandLine named = ParseCommandLine({"./-", "needle"});
+  EXPECT_FALSE(named.StandardInput);
+  EXPECT_EQ(named.Criteria.InputDescriptor, -1);
 }
 
 // -j counts the worker too; without it the worker keeps its own choice.
@@ -219,14 +281,19 @@ TEST(CommandLine, RejectsMalformedLinesInGetoptsWords) {
       {{"a", "b", "c"},
        "too many arguments, starting at 'c' (quote a FILESPEC with wildcards, and a TEXT with "
        "blanks)"},
-      {{"-x", "a"}, "invalid option -- 'x'"},
-      {{"-sx", "a"}, "invalid option -- 'x'"},
-      {{"--quiet", "-xr", "a"}, "invalid option -- 'x'"},
+      {{"-y", "a"}, "invalid option -- 'y'"},
+      {{"-sy", "a"}, "invalid option -- 'y'"},
+      {{"--quiet", "-yr", "a"}, "invalid option -- 'y'"},
       {{"--bogus", "a"}, "unrecognized option '--bogus'"},
       {{"--bogus=1", "a"}, "unrecognized option '--bogus=1'"},
       {{"--qui", "a"}, "option '--qui' is ambiguous; possibilities: '--quiet' '--quiet-status'"},
       {{"--n", "a"},
-       "option '--n' is ambiguous; possibilities: '--no-progress' '--no-messages' '--null'"},
+       "option '--n' is ambiguous; possibilities: '--no-progress' '--no-messages' "
+       "'--no-filename' '--null'"},
+      {{"--excl=*.h", "a"},
+       "option '--excl=*.h' is ambiguous; possibilities: '--exclude-dir' '--exclude'"},
+      {{"-"}, "FILESPEC '-' reads standard input, which needs a TEXT to search for"},
+      {{"-", ""}, "FILESPEC '-' reads standard input, which needs a TEXT to search for"},
       {{"--subdirs=yes", "a"}, "option '--subdirs' doesn't allow an argument"},
       {{"--rec=yes", "a"}, "option '--recursive' doesn't allow an argument"},
       {{"-q", "--help=x"}, "option '--help' doesn't allow an argument"},

@@ -95,7 +95,9 @@ TEST(Completions, BashCompletesOptionsAndTheirValues) {
       {{"quarrix-find", "--time-style", "=", "i"}, "iso\n"},
       {{"quarrix-find", "--color", "=", "a"}, "always\nauto\n"},
       {{"quarrix-find", "--color", "my"}, "my dir\nmy.txt\n"},  // its value needs the '='
-      {{"quarrix-find", "--no-"}, "--no-messages\n--no-progress\n"},
+      {{"quarrix-find", "--no-"}, "--no-filename\n--no-messages\n--no-progress\n"},
+      {{"quarrix-find", "--exc"}, "--exclude-dir=\n--exclude=\n"},
+      {{"quarrix-find", "--include", "=", "my"}, "\n"},  // a mask: no file names
       {{"quarrix-find", "--from", ""}, "\n"},
       {{"quarrix-find", "--thr"}, "--threads=\n"},
       {{"quarrix-find", "-j", ""}, "\n"},  // a number: no file names

@@ -81,7 +81,7 @@ std::map<std::string, std::vector<int>> FramesFromGrep(const std::string& output
 }
 
 TEST_F(GeneratedTree, TextSearchAgreesWithGrep) {
-  const ProgramOutcome run = RunFind({{"-s", tree_.Path("*"), kNeedle}});
+  const ProgramOutcome run = RunFind({{"-r", tree_.Path("*"), kNeedle}});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::string grep = RunTool({"grep", "-rniF", kNeedle, tree_.Root()});
   const auto expected = FramesFromGrep(grep);
@@ -96,7 +96,7 @@ TEST_F(GeneratedTree, TextSearchAgreesWithGrep) {
 TEST_F(GeneratedTree, ListingAgreesWithFind) {
   for (const std::string mask : {"*.txt", "F?1*", "*"}) {
     SCOPED_TRACE(mask);
-    const ProgramOutcome run = RunFind({{"-s", tree_.Path(mask)}});
+    const ProgramOutcome run = RunFind({{"-r", tree_.Path(mask)}});
     std::multiset<std::string> listed;
     std::string folder;
     for (const std::string& line : run.OutLines()) {

@@ -144,6 +144,31 @@ class FaultFileSystem {
   bool mounted_ = false;
 };
 
+// Runs wait, which waits for the program. Were the program to wait for what
+// hangs on the disk, it would wait until this lets it answer, a minute on:
+// long past the end of a worker however loaded the machine is. Whether it
+// had to.
+bool ReleasedWhile(const FaultFileSystem& disk, const std::function<void()>& wait) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  bool released = false;
+  std::thread hangWatch([&] {
+    std::unique_lock lock(mutex);
+    if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) return;
+    released = true;
+    disk.Release();
+  });
+  wait();
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  changed.notify_all();
+  hangWatch.join();
+  return released;
+}
+
 // A FIFO whose writer already waits in its open: opening the FIFO releases
 // the writer, and closing it unread loses the data (EPIPE). Through a link
 // alike.
@@ -156,7 +181,7 @@ void FifoWithAWaitingWriter() {
   OpenWatch watch(tree.Root());
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-s", tree.Path("*.txt"), "needle"}, {"-s", tree.Path("*.txt")}}) {
+       {std::vector<std::string>{"-r", tree.Path("*.txt"), "needle"}, {"-r", tree.Path("*.txt")}}) {
     const ProgramOutcome run = RunFindWithScanners({args});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.OutLines().back(), "Found 3 file(s)");
@@ -182,7 +207,7 @@ void DevicesFifosAndSocketsAreNeverOpened() {
   tree.AddSocket("socket.txt");
   OpenWatch watch(tree.Root());
 
-  const ProgramOutcome run = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome run = RunFindWithScanners({{"-r", tree.Path("*.txt"), "needle"}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "Found 8 file(s)\n");
   EXPECT_EQ(watch.Opened(), std::set<std::string>{});
@@ -199,7 +224,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
     if (level % 300 == 0) folder.File("n" + std::to_string(level) + ".txt", "x\nneedle\n");
     if (level < 3000) folder = folder.Make("d");
   }
-  ProgramSetup listing{{"-s", tree.Path("deep/*.txt")}};
+  ProgramSetup listing{{"-r", tree.Path("deep/*.txt")}};
   listing.Wrapper = {"prlimit", "--nofile=64", "--"};
   const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 0);
@@ -211,7 +236,7 @@ void ADeepTreeUnderALowDescriptorLimit() {
         return path;
       }() + "\n  File : n3000.txt 9 Bytes\n"));
 
-  ProgramSetup search{{"-s", tree.Path("deep/*.txt"), "needle"}};
+  ProgramSetup search{{"-r", tree.Path("deep/*.txt"), "needle"}};
   search.Wrapper = listing.Wrapper;
   const ProgramOutcome searched = RunFindWithScanners(search);
   EXPECT_EQ(searched.ExitCode, 0);
@@ -237,7 +262,7 @@ void AFolderSwappedForALink() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
     const ProgramOutcome run =
-        RunFindWithScanners({{"-s", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
+        RunFindWithScanners({{"-r", tree.Path("t/*.txt"), runs % 2 == 0 ? "needle" : ""}});
     ++runs;
     if (Shows(run, "secret")) {
       ADD_FAILURE() << "run " << runs << " left the tree:\n" << run.Out;
@@ -256,7 +281,7 @@ void OutputIntoTheSearchedTree() {
   tree.AddFile("a.txt", "TODO one\n");
   tree.AddFile("sub/b.txt", "TODO two\n");
   const std::string out = tree.AddFile("out/todo.txt");
-  ProgramSetup setup{{"-s", tree.Path("*.txt"), "TODO"}};
+  ProgramSetup setup{{"-r", tree.Path("*.txt"), "TODO"}};
   setup.StdoutPath = out;
   const ProgramOutcome run = RunFindWithScanners(setup);
   EXPECT_EQ(run.ExitCode, 2);  // as grep, which counts it an error
@@ -290,7 +315,7 @@ void PermissionHolesForAnUnprivilegedUser() {
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
                                            "--clear-groups", "--"};
 
-  ProgramSetup search{{"-s", tree.Path("*.txt"), "needle"}};
+  ProgramSetup search{{"-r", tree.Path("*.txt"), "needle"}};
   search.Wrapper = nobody;
   const ProgramOutcome searched = RunFindWithScanners(search);
   // What could not be opened is said, as grep says it, and makes the status 2.
@@ -306,7 +331,7 @@ void PermissionHolesForAnUnprivilegedUser() {
   // the two found.
   EXPECT_EQ(searched.OutLines().back(), "Found 4 file(s)");
 
-  ProgramSetup listing{{"-s", tree.Path("*")}};
+  ProgramSetup listing{{"-r", tree.Path("*")}};
   listing.Wrapper = nobody;
   const ProgramOutcome listed = RunFindWithScanners(listing);
   EXPECT_EQ(listed.ExitCode, 2);
@@ -326,19 +351,19 @@ void LinkLoopsAndDanglingLinks() {
   tree.AddSymlink("b.txt", "a.txt");
   tree.AddSymlink("self.txt", "self.txt");
   tree.AddSymlink("dangling.txt", "nowhere");
-  const ProgramOutcome listed = RunFindWithScanners({{"-s", tree.Path("*")}});
+  const ProgramOutcome listed = RunFindWithScanners({{"-r", tree.Path("*")}});
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(CountLines(listed, "<Directory> "), 2) << listed.Out;  // the top and sub, once each
   EXPECT_EQ(listed.OutLines().back(), "Found 8 file(s)");
 
-  const ProgramOutcome searched = RunFindWithScanners({{"-s", tree.Path("*.txt"), "needle"}});
+  const ProgramOutcome searched = RunFindWithScanners({{"-r", tree.Path("*.txt"), "needle"}});
   // Links that lead nowhere are passed over silently, as grep -r and rg pass
   // them over: there is nothing to search.
   EXPECT_EQ(searched.ExitCode, 0);
   EXPECT_EQ(searched.Err, "");
   EXPECT_EQ(CountLines(searched, "  File : "), 1);
   EXPECT_EQ(searched.OutLines().back(), "Found 5 file(s)");
-  const ProgramOutcome nothing = RunFindWithScanners({{"-s", tree.Path("*.txt"), "zzqq"}});
+  const ProgramOutcome nothing = RunFindWithScanners({{"-r", tree.Path("*.txt"), "zzqq"}});
   EXPECT_EQ(nothing.ExitCode, 1);
   EXPECT_EQ(nothing.Err, "");
 }
@@ -368,7 +393,7 @@ void PseudoFileSystemsInTheTree() {
       "sh",
       tree.Root()};
 
-  ProgramSetup fromOutside{{"-s", tree.Path("*")}};
+  ProgramSetup fromOutside{{"-r", tree.Path("*")}};
   fromOutside.Wrapper = mounted;
   const ProgramOutcome outside = RunFindWithScanners(fromOutside);
   EXPECT_EQ(outside.ExitCode, 0) << outside.Err;
@@ -378,7 +403,32 @@ void PseudoFileSystemsInTheTree() {
   }
   EXPECT_EQ(CountLines(outside, "<Directory> "), 2) << outside.Out;
 
-  ProgramSetup fromInside{{"-s", tree.Path("p/sys/fs/*")}};
+  // On one file system the tmpfs is left out too; each mount left out counts.
+  const auto otherFileSystems = [](const ProgramOutcome& run) {
+    const std::string label = "  folders on other file systems: ";
+    const std::size_t at = run.Err.find(label);
+    return at == std::string::npos ? -1 : std::stoi(run.Err.substr(at + label.size()));
+  };
+  EXPECT_EQ(otherFileSystems(RunFindWithScanners({{"--stats", "-r", tree.Path("*")}})), 0)
+      << "without the namespace's mounts nothing to count";
+  ProgramSetup counted{{"--stats", "-r", tree.Path("*")}};
+  counted.Wrapper = mounted;
+  const ProgramOutcome all = RunFindWithScanners(counted);
+  EXPECT_EQ(all.Out, outside.Out);
+  EXPECT_EQ(otherFileSystems(all), 3) << all.Err;
+  ProgramSetup oneFileSystem{{"--stats", "-x", "-r", tree.Path("*")}};
+  oneFileSystem.Wrapper = mounted;
+  const ProgramOutcome one = RunFindWithScanners(oneFileSystem);
+  EXPECT_EQ(one.ExitCode, 0) << one.Err;
+  EXPECT_FALSE(Shows(one, "real.txt"));
+  EXPECT_EQ(CountLines(one, "<Directory> "), 1) << one.Out;
+  EXPECT_EQ(otherFileSystems(one), 4) << one.Err;
+  // Started inside a mount, the walk stays on that one.
+  ProgramSetup insideTmpfs{{"-x", "-r", tree.Path("t/*")}};
+  insideTmpfs.Wrapper = mounted;
+  EXPECT_TRUE(Shows(RunFindWithScanners(insideTmpfs), "  File : real.txt 5 Bytes\n"));
+
+  ProgramSetup fromInside{{"-r", tree.Path("p/sys/fs/*")}};
   fromInside.Wrapper = mounted;
   const ProgramOutcome inside = RunFindWithScanners(fromInside);
   EXPECT_EQ(inside.ExitCode, 0) << inside.Err;
@@ -431,29 +481,47 @@ void AHungFileSystemIsNotReadAhead() {
     // In the slow folder, which comes before the hung one.
     ASSERT_TRUE(WaitUntil([&] { return slowFolderTouches() > before; })) << disk.Touched();
     program.SendSignal(SIGINT);
-    // Were the program to wait for the hung folder, it would wait until this
-    // lets the folder answer, a minute on: long past the end of a worker
-    // however loaded the machine is.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
-    bool released = false;
-    std::thread hangWatch([&] {
-      std::unique_lock lock(mutex);
-      if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) return;
-      released = true;
-      disk.Release();
-    });
-    const ProgramOutcome run = program.Finish();
-    {
-      std::lock_guard lock(mutex);
-      ended = true;
-    }
-    changed.notify_all();
-    hangWatch.join();
-    EXPECT_FALSE(released) << "the program waited for the hung folder";
+    ProgramOutcome run;
+    EXPECT_FALSE(ReleasedWhile(disk, [&] { run = program.Finish(); }))
+        << "the program waited for the hung folder";
     EXPECT_EQ(run.Signal, SIGINT);
     EXPECT_EQ(disk.Touched().find("b-hang"), std::string::npos) << disk.Touched();
+  }
+}
+
+// The first Ctrl+C while a read hangs in the middle of a frame: the program
+// ends the frame and writes the summary and its counts with the read still
+// hanging, in both forms, and ends by SIGINT. (The system lets the process
+// go only once the file system answers the read it has taken.)
+void ACtrlCWhileAReadHangs() {
+  for (const bool grep : {false, true}) {
+    SCOPED_TRACE(grep ? "grep" : "window");
+    // A disk of its own for each, as a released read never hangs again.
+    FaultFileSystem disk;
+    if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
+    const std::string path = disk.Path("r-hang/stuck.txt");
+    ProgramSetup setup{{"--stats", disk.Path("r-hang/*.txt"), "needle"}};
+    std::string expected =
+        "  File : stuck.txt 1048576 Bytes\n\t--- BEGIN Line 1\n\t\tneedle\n\t\tline 2\n"
+        "\t--- END\nProcess halted by user\nFound 1 file(s)\n";
+    if (grep) {
+      setup.Args.insert(setup.Args.begin(), "--format=grep");
+      expected = path + ":1:needle\n" + path + "-2-line 2\n";
+    }
+    RunningProgram program(setup);
+    ASSERT_TRUE(WaitUntil([&] {
+      return disk.Touched().find("read /r-hang/stuck.txt\n") != std::string::npos;
+    })) << disk.Touched();
+    program.SendSignal(SIGINT);
+    std::string shown;
+    EXPECT_FALSE(ReleasedWhile(disk, [&] { shown = program.ReadOutput(expected.size() + 1); }))
+        << "the program waited for the read";
+    EXPECT_EQ(shown, expected) << "the output should have ended";
+    disk.Release();
+    const ProgramOutcome run = program.Finish();
+    EXPECT_EQ(run.Signal, SIGINT) << "exit code " << run.ExitCode;
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Err.rfind("Passed over:\n", 0), 0u) << run.Err;
   }
 }
 
@@ -474,7 +542,7 @@ void AFifoSwappedWithAFileInARace() {
   int runs = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (runs < 300 && std::chrono::steady_clock::now() < deadline) {
-    RunFindWithScanners({{"-s", tree.Path("t/*.txt"), "needle"}});
+    RunFindWithScanners({{"-r", tree.Path("t/*.txt"), "needle"}});
     ++runs;
     if (!writer.StillWaits()) {
       ADD_FAILURE() << "run " << runs << " released the writer";
@@ -511,6 +579,7 @@ const HostileTree kHostileTrees[] = {
     {"PseudoFileSystemsInTheTree", PseudoFileSystemsInTheTree},
     {"ReadErrorsOnAFaultyDisk", ReadErrorsOnAFaultyDisk},
     {"AHungFileSystemIsNotReadAhead", AHungFileSystemIsNotReadAhead},
+    {"ACtrlCWhileAReadHangs", ACtrlCWhileAReadHangs},
     {"AFifoSwappedWithAFileInARace", AFifoSwappedWithAFileInARace},
 };
 

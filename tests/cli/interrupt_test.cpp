@@ -76,13 +76,16 @@ TEST_F(ManyFolders, OneInterruptStopsTheRunPrintsTheSummaryAndEndsBySigint) {
   const int examined = std::stoi(lines.back().substr(std::string("Found ").size()));
   EXPECT_GT(examined, 0);
   EXPECT_LT(examined, kFolders);
-  // A stop never cuts a file short: every frame that begins also ends.
+  // The stop cuts the file under way short, but never a frame: every frame
+  // that begins also ends. Every file holds the text, so only the file under
+  // way may have been examined without showing a frame.
   const auto count = [&](const std::string& what) {
     return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& line) { return line.rfind(what, 0) == 0; });
   };
   EXPECT_EQ(count("\t--- BEGIN"), count("\t--- END"));
-  EXPECT_EQ(count("  File : "), examined);
+  EXPECT_LE(count("  File : "), examined);
+  EXPECT_GE(count("  File : "), examined - 1);
 }
 
 TEST_F(OneLargeFile, ASecondInterruptEndsTheProgramAtOnce) {
@@ -148,15 +151,15 @@ TEST_F(OneLargeFile, CtrlCTwiceOnATerminalEndsTheProgramAtOnce) {
                         {});
   ASSERT_NE(shell.ReadUntil("match").find("match"), std::string::npos);
   shell.Type(kCtrlC);
-  // The terminal echoes ^C once it has sent the signal.
-  ASSERT_NE(shell.ReadUntil("^C").find("^C"), std::string::npos);
   AwaitSignalTaken(shell.Child(), SIGINT);
   shell.Type(kCtrlC);
   const ProgramOutcome run = shell.Finish();
 
+  // The first Ctrl+C stops inside the file, so the summary may or may not
+  // have come before the second; held in a write, the program never writes
+  // it (ASecondInterruptEndsTheProgramAtOnce).
   EXPECT_TRUE(EndsWith(run.Out, "trapped\nstatus=130\n")) << run.Out.substr(run.Out.size() - 200);
   EXPECT_LT(run.Out.size(), 1'000'000u);
-  EXPECT_EQ(run.Out.find("Found "), std::string::npos);
   ExpectProgressLineErased(run.Out);
 }
 

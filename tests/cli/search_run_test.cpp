@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -55,7 +56,7 @@ class SmallTree : public ::testing::Test {
 };
 
 TEST_F(SmallTree, ListsEachFolderUnderItsHeaderThenTheCount) {
-  const ProgramOutcome run = RunFind({{"-s", Spec("*.txt")}});
+  const ProgramOutcome run = RunFind({{"-r", Spec("*.txt")}});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
   std::vector<std::string> lines = run.OutLines();
@@ -102,7 +103,7 @@ TEST_F(SmallTree, TakesTheSearchTextAsGivenBlanksIncluded) {
 }
 
 TEST_F(SmallTree, ABareMaskSearchesTheCurrentFolderOnly) {
-  const ProgramOutcome run = RunFind({{"-s", "*.txt"}, tree_.Root()});
+  const ProgramOutcome run = RunFind({{"-r", "*.txt"}, tree_.Root()});
   std::vector<std::string> lines = run.OutLines();
   ASSERT_EQ(lines.size(), 4u) << run.Out;
   EXPECT_EQ(lines[0], "<Directory> Current");
@@ -393,8 +394,17 @@ TEST_F(SmallTree, NotesAFolderOperandThatFindsNothingAndDatesInATextSearch) {
       {{"my dir"}, 0, ""},  // the listing shows the folder itself
       {{"-r", "my dir", "TODO"}, 1, folder("my dir", "my dir/*")},
       {{"--no-messages", "-r", "src", "TODO"}, 1, ""},
+      {{"-s", "-r", "src", "TODO"}, 1, ""},
       {{"-r", "src/*", "TODO"}, 0, ""},
       {{"-r", "nothing", "TODO"}, 1, ""},
+      // grep's order: the text first, then where.
+      {{"-r", "TODO", "src"},
+       1,
+       "quarrix-find: note: FILESPEC 'TODO' matches nothing and TEXT 'src' is a folder; did "
+       "you mean 'src/*' 'TODO'?\n"},
+      {{"-rs", "TODO", "src"}, 1, ""},
+      {{"TODO", "nothing"}, 1, ""},
+      {{"-r", "*.txt", "src"}, 1, ""},  // FILESPEC matched files, which lack "src"
       {{"-r", "--from", "2000-01-01", "src/*", "TODO"}, 0, dates},
       {{"-r", "--to", "2000-01-01", "src/*", "TODO"}, 0, dates},
       {{"-r", "--from", "2000-01-01", "src/*"}, 0, ""},
@@ -499,11 +509,122 @@ TEST(HelpAndVersion, GoToStandardOutput) {
 }
 
 TEST_F(SmallTree, AnOutputThatCannotBeWrittenIsAnError) {
-  ProgramSetup setup{{"-s", Spec("*.txt"), "hello"}};
-  setup.StdoutPath = "/dev/full";
-  const ProgramOutcome run = RunFind(setup);
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, "quarrix-find: write error: No space left on device\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-r", Spec("*.txt"), "hello"}, {"--help"}, {"--version"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    ProgramSetup setup{args};
+    setup.StdoutPath = "/dev/full";
+    const ProgramOutcome run = RunFind(setup);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "quarrix-find: write error: No space left on device\n");
+  }
+}
+
+// What grep's letters and names do here as they do in grep, and what the
+// names this program's letters had before still do.
+TEST_F(SmallTree, GrepsLettersAndNamesMeanWhatTheyMeanInGrep) {
+  tree_.AddFile("src/a.c", "hello c\n");
+  tree_.AddFile("src/a.h", "hello h\n");
+  tree_.AddFile("src/test_a.c", "hello test\n");
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Out;
+    std::string Err = {};
+  };
+  const std::vector<Case> cases = {
+      {{"--format=grep", "--exclude=*.h", "src/*", "hello"},
+       "src/a.c:1:hello c\n--\nsrc/test_a.c:1:hello test\n"},
+      {{"--format=grep", "--include=*.h", "--include=test_*", "src/*", "hello"},
+       "src/a.h:1:hello h\n--\nsrc/test_a.c:1:hello test\n"},
+      {{"--format=grep", "--include=*.c", "--exclude=test_*", "src/*", "hello"},
+       "src/a.c:1:hello c\n"},
+      {{"-l", "--exclude-dir=su*", "-r", "./*.txt", "hello"}, "./notes.txt\n"},
+      {{"--format=grep", "-h", "src/*.h", "hello"}, "1:hello h\n"},
+      {{"--format=grep", "--no-filename", "notes.txt", "HELLO"},
+       "3-line 3\n4-line 4\n5-line 5\n6-line 6\n7:a HELLO world\n8-line 8\n9-line 9\n10-line "
+       "10\n11-line 11\n"},
+      {{"-l", "-h", "src/*.h", "hello"}, "src/a.h\n"},  // as grep -lh: paths all the same
+      {{"-s", "missing/*", "hello"}, "Found 0 file(s)\n"},
+      {{"missing/*", "hello"},
+       "Found 0 file(s)\n",
+       "quarrix-find: missing: No such file or directory\n"},
+      {{"--subd", "-l", "./sub/*", "hello"}, "./sub/deep.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunFind({c.Args, tree_.Root()});
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+// FILESPEC - is standard input, one file named as grep names it.
+TEST_F(SmallTree, ADashSearchesStandardInput) {
+  const auto piped = [&](const std::string& input, std::vector<std::string> args) {
+    ProgramSetup setup{std::move(args), tree_.Root()};
+    setup.Wrapper = {"sh", "-c", "printf '" + input + "' | \"$0\" \"$@\""};
+    return RunFind(setup);
+  };
+  const ProgramOutcome grep = piped("one\\nhello two\\n", {"--format=grep", "-", "HELLO"});
+  EXPECT_EQ(grep.ExitCode, 0);
+  EXPECT_EQ(grep.Out, "(standard input)-1-one\n(standard input):2:hello two\n");
+  const ProgramOutcome window = piped("hello\\n", {"-", "hello"});
+  EXPECT_EQ(window.Out,
+            "  File : (standard input) 0 Bytes\n\t--- BEGIN Line 1\n\t\thello\n\t--- END\n"
+            "Found 1 file(s)\n");
+  EXPECT_EQ(piped("nothing\\n", {"-l", "-", "hello"}).ExitCode, 1);
+  EXPECT_EQ(piped("hello\\n", {"-l", "-", "hello"}).Out, "(standard input)\n");
+  // A file given as standard input has a size; ./- is a file named -.
+  tree_.AddFile("-", "hello dash\n");
+  ProgramSetup redirected{{"-", "dash"}, tree_.Root()};
+  redirected.Wrapper = {"sh", "-c", "\"$0\" \"$@\" < ./-"};
+  EXPECT_EQ(RunFind(redirected).OutLines().front(), "  File : (standard input) 11 Bytes");
+  EXPECT_EQ(RunFind({{"--format=grep", "./-", "dash"}, tree_.Root()}).Out, "./-:1:hello dash\n");
+}
+
+// --stats: after the summary, on standard error, a count for every reason.
+TEST_F(LockedTree, StatsCountWhatWasPassedOverAfterTheSummary) {
+  tree_.AddFile("pub/.git/c.txt", "hello\n");
+  tree_.AddFile("pub/node_modules/d.txt", "hello\n");
+  tree_.AddFile("pub/big.txt", std::string(2000, 'x') + "hello\n");
+  tree_.AddSymlink("pub/to-node", "node_modules");
+  tree_.AddFifo("pub/pipe.txt");
+  for (const char* folder : {"pub/.git", "pub/node_modules"}) {
+    ASSERT_EQ(chmod(tree_.Path(folder).c_str(), 0755), 0);
+  }
+  const auto stats = [](int hidden, int skipped, int links, int special, int outside,
+                        int unreadable) {
+    return "Passed over:\n  hidden folders: " + std::to_string(hidden) +
+           "\n  skipped folders: " + std::to_string(skipped) +
+           "\n  links to folders not followed: " + std::to_string(links) +
+           "\n  special files not opened: " + std::to_string(special) +
+           "\n  folders on other file systems: 0\n  outside the size range: " +
+           std::to_string(outside) + "\n  unreadable: " + std::to_string(unreadable) + "\n";
+  };
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const std::vector<Case> cases = {
+      {{"-rs", "--stats", tree_.Path("pub/*.txt")}, stats(1, 0, 1, 0, 0, 1)},
+      {{"-rs", "--stats", tree_.Path("pub/*.txt"), "hello"}, stats(1, 0, 1, 1, 0, 2)},
+      {{"-rsH", "--stats", "--exclude-dir=node*", tree_.Path("pub/*.txt"), "hello"},
+       stats(0, 1, 1, 1, 0, 2)},
+      {{"-rs", "--stats", "--size=-1k", tree_.Path("pub/*.txt"), "hello"}, stats(1, 0, 1, 0, 2, 2)},
+      {{"-s", "--stats", tree_.Path("pub/*.txt"), "hello"}, stats(0, 0, 0, 1, 0, 1)},
+      {{"-rqs", "--stats", tree_.Path("pub/*.txt"), "hello"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const ProgramOutcome run = RunAsNobody(c.Args);
+    EXPECT_EQ(run.Err, c.Err);
+    // The counts change nothing else.
+    std::vector<std::string> without;
+    std::remove_copy(c.Args.begin(), c.Args.end(), std::back_inserter(without), "--stats");
+    const ProgramOutcome plain = RunAsNobody(without);
+    EXPECT_EQ(run.Out, plain.Out);
+    EXPECT_EQ(run.ExitCode, plain.ExitCode);
+  }
 }
 
 TEST(DateRange, ListsTheEntriesWithinBothInclusiveBounds) {

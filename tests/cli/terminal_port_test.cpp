@@ -2,7 +2,8 @@
 // The terminal port as quarrix-find connects it, in-process: what the search
 // could not open and the output file it passed over reach the port by way of
 // the worker's hand-over, are named on standard error unless messages are
-// off, and count for the exit status either way.
+// off, and count for the exit status either way; and what the port writes
+// when the program takes the summary over from a worker it gave up on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/error_text.h"
 #include "cli/output_form.h"
@@ -95,6 +98,55 @@ TEST(TerminalPort, TheWorkersReportsOfWhatItPassedOverReachIt) {
   EXPECT_EQ(quiet.Err, own);
   EXPECT_TRUE(quiet.OpenFailed);
   EXPECT_TRUE(quiet.ErrorShown);
+}
+
+// The lines a worker wrote before a read held it, each as (kind, text), and
+// what the output holds after the take-over; a worker's line after it is
+// dropped.
+TEST(TerminalPort, ATakeOverEndsTheOpenFrameAndWritesTheSummaryOnce) {
+  using K = LineKind;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<LineKind, std::string>> before;
+    std::string out;
+  };
+  const std::string file = "  File : a.txt 7 Bytes\n";
+  const std::string summary = "Process halted by user\nFound 3 file(s)\n";
+  const Case cases[] = {
+      {"nothing yet", {}, summary},
+      {"a frame under way",
+       {{K::FileLine, "  File : a.txt 7 Bytes"},
+        {K::FrameBegin, "\t--- BEGIN Line 1"},
+        {K::MatchLine, "\t\tneedle"}},
+       file + "\t--- BEGIN Line 1\n\t\tneedle\n\t--- END\n" + summary},
+      {"between frames",
+       {{K::FileLine, "  File : a.txt 7 Bytes"},
+        {K::FrameBegin, "\t--- BEGIN Line 1"},
+        {K::MatchLine, "\t\tneedle"},
+        {K::FrameEnd, "\t--- END"}},
+       file + "\t--- BEGIN Line 1\n\t\tneedle\n\t--- END\n" + summary},
+      {"the worker's own summary begun",
+       {{K::Summary, "Process halted by user"}},
+       "Process halted by user\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string outPath = tree.Path("out");
+    const UniqueFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const UniqueFd err(open(tree.Path("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    OutputBuffer output(out.Get());
+    const std::unique_ptr<OutputForm> form = MakeWindowForm(LinePainter{}, false);
+    TerminalPort port(output, *form, nullptr, err.Get(), PrinterSettings{});
+    LineOrigin origin{std::make_shared<const std::string>("t/a.txt")};
+    for (const auto& [kind, text] : c.before) port.AppendLine(text, TextAttributes{}, kind, origin);
+    port.TakeOver(3);
+    port.AppendLine("\t\tlate", TextAttributes{}, K::ContextLine, origin);
+    port.ReportOpenFailure("t/late.txt", EACCES);
+    port.Finish();
+    EXPECT_EQ(Contents(outPath), c.out);
+    EXPECT_EQ(Contents(tree.Path("err")), "");
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(ProgressLine, NamesTheFolderUnderWayAndIsClearedAtTheEnd) {
   TempTree tree;
   tree.AddFile("top/a.txt", "a\n");
   tree.AddFile("top/sub\033[2J/b.txt", "b\n");
-  const ProgramOutcome run = RunFindOnTerminal({{"--color=never", "-s", tree.Path("top/*.txt")}});
+  const ProgramOutcome run = RunFindOnTerminal({{"--color=never", "-r", tree.Path("top/*.txt")}});
   EXPECT_EQ(run.ExitCode, 0);
   // The first status arrives after a quiet spell, so it is drawn at once.
   EXPECT_NE(run.Out.find("\r\033[KScanning directory " + tree.Path("top/sub\\x1b[2J")),

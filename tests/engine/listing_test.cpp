@@ -16,12 +16,14 @@
 #include "engine/walk/folder_source.h"
 #include "tests/support/calendar.h"
 #include "tests/support/recording_port.h"
+#include "tests/support/refusing_folders.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
 namespace {
 
 using testing::RecordedWorker;
+using testing::RefusingFolders;
 using Lines = std::vector<std::string>;
 
 SearchCriteria Listing(std::string spec, bool subDirs = false) {
@@ -221,23 +223,6 @@ TEST(Listing, TwoRunsInARowEachWriteTheHeaderAndCountAfresh) {
   run.Run(Listing(tree.Path("t/*")));
   EXPECT_EQ(run.Port.Texts(), expected);
 }
-
-// Refuses to open one folder, as the system refuses a folder without read
-// permission to anybody but root.
-class RefusingFolders : public FolderSource {
- public:
-  explicit RefusingFolders(std::string refused) : refused_(std::move(refused)) {}
-  int Open(int parent, const char* name, int flags) override {
-    if (refused_ == name) {
-      errno = EACCES;
-      return -1;
-    }
-    return FolderSource::Open(parent, name, flags);
-  }
-
- private:
-  std::string refused_;
-};
 
 TEST(Listing, UnreadableFolderIsAnnouncedAndContributesNothing) {
   TempTree tree;

@@ -146,6 +146,11 @@ std::vector<std::string> Transcript(const testing::RecordingPort& port, bool num
     told.push_back("read failed: " + path + " " + std::to_string(error));
   }
   for (const std::string& path : port.PassedOver) told.push_back("passed over: " + path);
+  for (const auto& [line, counts] : port.PassedOverReports) {
+    std::string reasons = "passed over, by reason, after line " + std::to_string(line) + ":";
+    for (const std::uint64_t count : counts.ByReason) reasons += " " + std::to_string(count);
+    told.push_back(reasons);
+  }
   return told;
 }
 
@@ -196,6 +201,10 @@ class Tree {
     tree_.AddFifo("t/pipe.txt");
     tree_.AddSymlink("t/link.txt", "d/f0.txt");
     tree_.AddSymlink("t/dangling.txt", "nowhere.txt");
+    // What the walk passes over is counted by the helper that reads the
+    // folder, for the worker to add.
+    tree_.AddSymlink("t/dd/folder link", "../d");
+    tree_.AddFile("t/ddd/.hidden/needle.txt", "needle\n");
     const std::string locked = tree_.AddFile("t/d/locked.txt", "needle\n");
     ::chmod(locked.c_str(), 0);
   }
@@ -211,6 +220,9 @@ TEST(LookAhead, TheSameReportWithAnyNumberOfHelpers) {
   FifoWriter writer(tree.Files().Path("t/pipe.txt"), "data");
   const std::vector<std::string> expected = RunWith(0, tree.Search());
   ASSERT_TRUE(Says(expected, "Found 245 file(s)"));
+  // A hidden folder, a link to a folder and the FIFO (and the locked file,
+  // unless the test runs as root).
+  ASSERT_NE(expected.back().find(": 1 0 1 1 0 0 "), std::string::npos) << expected.back();
   SearchCriteria listing = tree.Search();
   listing.SearchText.clear();
   const std::vector<std::string> listed = RunWith(0, listing);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The walk's options through whole runs: hidden folders, folders skipped by
-// mask (never opened, by the search or by its read-ahead), and the size
-// range at its bounds, for a listing and a text search alike.
+// mask (never opened, by the search or by its read-ahead), the size range at
+// its bounds, names to include and exclude, for a listing and a text search
+// alike; and the counts of what each run passed over.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "engine/search_criteria.h"
+#include "engine/walk/passed_over.h"
 #include "tests/support/open_watch.h"
 #include "tests/support/recording_port.h"
+#include "tests/support/refusing_folders.h"
 #include "tests/support/temp_tree.h"
 
 namespace quarrix {
@@ -21,6 +24,7 @@ namespace {
 using testing::OpenWatch;
 using testing::RecordedLine;
 using testing::RecordedWorker;
+using testing::RefusingFolders;
 
 SearchCriteria Criteria(const TempTree& tree, std::string text = {}) {
   SearchCriteria criteria;
@@ -145,6 +149,134 @@ TEST(WalkOptions, SizeRangeAtItsBounds) {
     EXPECT_EQ(searched.Files, withText);
     EXPECT_EQ(searched.Summary, "Found " + std::to_string(c.files.size()) + " file(s)");
   }
+}
+
+// The entries a run showed a file line for, relative to the tree.
+std::set<std::string> FileLines(const TempTree& tree, const RecordedWorker& run) {
+  std::set<std::string> files;
+  for (const RecordedLine& line : run.Port.Lines) {
+    if (line.Kind == LineKind::FileLine) {
+      files.insert(line.Origin.Path->substr(tree.Root().size() + 1));
+    }
+  }
+  return files;
+}
+
+TEST(WalkOptions, NamesToIncludeAndExclude) {
+  TempTree tree;
+  for (const char* file : {"a.c", "a.h", "test_a.c", "sub/b.c", "sub/b.txt", "inc.c/x.h"}) {
+    tree.AddFile(file, "needle\n");
+  }
+  struct Case {
+    std::vector<std::string> include, exclude;
+    std::set<std::string> files;  // a listing's; a text search shows no folder
+  };
+  const Case cases[] = {
+      {{"*.c"}, {}, {"a.c", "test_a.c", "sub/b.c", "inc.c"}},
+      {{"*.C"}, {}, {"a.c", "test_a.c", "sub/b.c", "inc.c"}},  // as the name mask: any case
+      {{}, {"*.h"}, {"a.c", "test_a.c", "sub", "sub/b.c", "sub/b.txt", "inc.c"}},
+      {{"*.c", "*.h"}, {"test_*"}, {"a.c", "a.h", "sub/b.c", "inc.c", "inc.c/x.h"}},
+      {{}, {"*"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.include) + " " + ::testing::PrintToString(c.exclude));
+    for (const bool text : {false, true}) {
+      SearchCriteria criteria = Criteria(tree, text ? "needle" : "");
+      criteria.IncludeNames = c.include;
+      criteria.ExcludeNames = c.exclude;
+      RecordedWorker run;
+      ASSERT_TRUE(run.Run(criteria));
+      std::set<std::string> expected = c.files;
+      if (text) {
+        expected.erase("sub");
+        expected.erase("inc.c");
+      }
+      EXPECT_EQ(FileLines(tree, run), expected) << "text " << text;
+    }
+  }
+}
+
+// Each reason counted where the walk passes something over, once a run,
+// right after the count line; what the options let in is not counted.
+TEST(WalkOptions, WhatWasPassedOverIsCountedByReason) {
+  TempTree tree;
+  for (const char* file : {"a/f.txt", "a/.git/f.txt", ".cache/f.txt", "node_modules/f.txt",
+                           "locked/f.txt", "big.txt"}) {
+    tree.AddFile(file, "needle\n");
+  }
+  tree.AddFile("huge.txt", std::string(5000, 'x'));
+  tree.AddSymlink("to-a", "a");
+  tree.AddSymlink("a/up", "..");
+  tree.AddSymlink("to-file.txt", "big.txt");
+  tree.AddFifo("a/pipe.txt");
+  using R = PassedOver;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool hidden;
+    std::vector<std::string> skip;
+    std::optional<std::int64_t> maxSize;
+    std::vector<std::pair<PassedOver, std::uint64_t>> counts;  // the others are 0
+  };
+  const Case cases[] = {
+      {"listing",
+       "",
+       false,
+       {"node_*"},
+       {},
+       {{R::HiddenFolder, 2}, {R::SkippedFolder, 1}, {R::FolderLink, 2}, {R::Unreadable, 1}}},
+      {"text search",
+       "needle",
+       false,
+       {"node_*"},
+       {},
+       {{R::HiddenFolder, 2},
+        {R::SkippedFolder, 1},
+        {R::FolderLink, 2},
+        {R::SpecialFile, 1},
+        {R::Unreadable, 1}}},
+      {"hidden folders entered",
+       "needle",
+       true,
+       {},
+       {},
+       {{R::FolderLink, 2}, {R::SpecialFile, 1}, {R::Unreadable, 1}}},
+      // Folders, links to them and the FIFO are outside a size range too (six
+      // at the top, three in a/): a text search never comes to open them.
+      {"size range",
+       "needle",
+       true,
+       {},
+       100,
+       {{R::FolderLink, 2}, {R::OutsideSizeRange, 9}, {R::Unreadable, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchCriteria criteria = Criteria(tree, c.text);
+    criteria.HiddenFolders = c.hidden;
+    criteria.SkipFolders = c.skip;
+    criteria.MaxSize = c.maxSize;
+    RefusingFolders folders("locked");
+    RecordedWorker run;
+    run.Worker.Folders = &folders;
+    ASSERT_TRUE(run.Run(criteria));
+    ASSERT_EQ(run.Port.PassedOverReports.size(), 1u);
+    EXPECT_EQ(run.Port.PassedOverReports[0].first, run.Port.Lines.size());
+    EXPECT_EQ(run.Port.Lines.back().Kind, LineKind::Summary);
+    PassedOverCounts expected;
+    for (const auto& [reason, count] : c.counts) {
+      expected.ByReason[static_cast<std::size_t>(reason)] = count;
+    }
+    EXPECT_EQ(run.Port.PassedOverReports[0].second.ByReason, expected.ByReason);
+    EXPECT_EQ(run.Worker.PassedOverSoFar().ByReason, expected.ByReason);
+  }
+  // Without subfolders no folder is passed over: none would be entered.
+  SearchCriteria criteria = Criteria(tree, "needle");
+  criteria.SearchSubDirs = false;
+  RecordedWorker run;
+  ASSERT_TRUE(run.Run(criteria));
+  ASSERT_EQ(run.Port.PassedOverReports.size(), 1u);
+  EXPECT_EQ(run.Port.PassedOverReports[0].second.Total(), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ Layout, in the order readdir gives it:
   /a/slow.txt   1 MiB, "needle" on its first line; each read takes 0.2 s
   /b-hang/      opendir and readdir hang until released
   /b-hang/x.txt "needle\\n"
+  /r-hang/      a plain folder
+  /r-hang/stuck.txt  1 MiB; its first read gives "needle\\nline 2\\n", so a
+                frame of context is under way when every later read hangs
+                until released (each logged first: "read /r-hang/stuck.txt")
 """
 import errno
 import os
@@ -49,10 +53,11 @@ def numbered_lines(size):
 
 BAD = numbered_lines(512 * 1024)
 SLOW_SIZE = 1024 * 1024
+STUCK_HEAD = b"needle\nline 2\n"
 FILES = {"/bad.txt": len(BAD), "/dead.txt": 4096, "/ok.txt": 7, "/a/slow.txt": SLOW_SIZE,
-         "/b-hang/x.txt": 7}
-FOLDERS = {"/": ["bad.txt", "dead.txt", "ok.txt", "a", "b-hang"], "/a": ["slow.txt"],
-           "/b-hang": ["x.txt"]}
+         "/b-hang/x.txt": 7, "/r-hang/stuck.txt": SLOW_SIZE}
+FOLDERS = {"/": ["bad.txt", "dead.txt", "ok.txt", "a", "b-hang", "r-hang"], "/a": ["slow.txt"],
+           "/b-hang": ["x.txt"], "/r-hang": ["stuck.txt"]}
 
 
 def log(what, path):
@@ -111,6 +116,12 @@ class FaultFs(fuse.Fuse):
             return BAD[offset:offset + size]
         if path == "/dead.txt":
             return -errno.EIO
+        if path == "/r-hang/stuck.txt":
+            if offset < len(STUCK_HEAD):
+                return STUCK_HEAD[offset:offset + size]
+            log("read", path)
+            hang(path)
+            return b""
         if path in ("/ok.txt", "/b-hang/x.txt"):
             return b"needle\n"[offset:offset + size]
         if path == "/a/slow.txt":

@@ -37,6 +37,7 @@ void RecordingPort::Clear() {
   Errors.clear();
   OpenFailures.clear();
   PassedOver.clear();
+  PassedOverReports.clear();
 }
 
 void RecordingPort::AppendLine(std::string_view text, const TextAttributes& attributes,

@@ -48,6 +48,9 @@ class RecordingPort : public WindowPort {
   std::vector<std::string> PassedOver;
   // What could not be read to its end: path and errno value.
   std::vector<std::pair<std::string, int>> ReadFailures;
+  // Each report of what a run passed over, with how many lines the pane
+  // held when it came.
+  std::vector<std::pair<std::size_t, PassedOverCounts>> PassedOverReports;
   bool BusyCursor = false;
   bool AnimationActive = false;
   int Scrolls = 0;
@@ -69,6 +72,9 @@ class RecordingPort : public WindowPort {
   void ReportOpenFailure(std::string_view path, int errorNumber) override;
   void ReportPassedOver(std::string_view path) override;
   void ReportReadFailure(std::string_view path, int errorNumber) override;
+  void ReportPassedOverCounts(const PassedOverCounts& counts) override {
+    PassedOverReports.emplace_back(Lines.size(), counts);
+  }
 
  private:
   std::size_t resultLines_ = 0;
