@@ -60,13 +60,13 @@ echo "median of $runs warm runs; ratio = quarrix-find / peer, below 1 means quar
 for folder in "${folders[@]}"; do
   folder=${folder%/}
   dir=$(quote "$folder")
-  compare "list $folder/*.h, subfolders" "$program -s $(quote "$folder/*.h")" \
+  compare "list $folder/*.h, subfolders" "$program -r $(quote "$folder/*.h")" \
     find "find $dir -iname '*.h' -printf '%s %p\n'"
   for text in "qzxjvwk rare" deprecated return; do
     peers=(grep "grep -r -n -i -F -C4 -e $(quote "$text") $dir")
     [ $have_rg -eq 1 ] && peers+=(rg "rg -uuu -n -i -F -C4 -e $(quote "$text") $dir"
       "rg -j1" "rg -j1 -uuu -n -i -F -C4 -e $(quote "$text") $dir")
-    compare "search \"$text\" in $folder" "$program -s $(quote "$folder/*.*") $(quote "$text")" \
+    compare "search \"$text\" in $folder" "$program -r $(quote "$folder/*.*") $(quote "$text")" \
       "${peers[@]}"
   done
 done

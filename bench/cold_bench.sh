@@ -73,10 +73,10 @@ compare() {
 
 dir=$(quote "$folder")
 echo "cold cache, median of $runs runs; ratio = quarrix-find / peer (wall), below 1 means quarrix-find is faster"
-compare "search \"$text\" in $folder" "$program -s $(quote "$folder/*.*") $(quote "$text")" \
+compare "search \"$text\" in $folder" "$program -r $(quote "$folder/*.*") $(quote "$text")" \
   rg "rg -uuu -n -i -F -C4 -e $(quote "$text") $dir" \
   "rg -j1" "rg -j1 -uuu -n -i -F -C4 -e $(quote "$text") $dir" \
   "grep -r" "grep -r -n -i -F -C4 -e $(quote "$text") $dir"
-compare "list $folder/*.h" "$program -s $(quote "$folder/*.h")" \
+compare "list $folder/*.h" "$program -r $(quote "$folder/*.h")" \
   find "find $dir -iname '*.h' -printf '%s %p\n'" \
   "rg --files" "rg --files -uuu --iglob '*.h' $dir"

@@ -98,9 +98,14 @@ TEST_F(OneLargeFile, ASecondInterruptEndsTheProgramAtOnce) {
   EXPECT_EQ(run.Signal, SIGINT);
   EXPECT_EQ(run.Err, "");
   // Not even the file under way is finished: the whole of it would give
-  // about nine megabytes, and its summary.
+  // about nine megabytes. The first interrupt stops inside the file too, so
+  // its summary may or may not have been written before the second one
+  // came; if it was, it ends the output.
   EXPECT_LT(run.Out.size(), 1'000'000u);
-  EXPECT_EQ(run.Out.find("Found "), std::string::npos);
+  const std::size_t found = run.Out.find("Found ");
+  if (found != std::string::npos) {
+    EXPECT_TRUE(EndsWith(run.Out, " file(s)\n")) << run.Out.substr(found);
+  }
 }
 
 TEST_F(OneLargeFile, AReaderThatGoesAwayEndsTheProgramQuietly) {
