@@ -102,6 +102,10 @@ struct LookAhead::Folder {
   std::size_t FileCount = 0;
   // The next file no helper has claimed.
   std::atomic<std::size_t> NextFile{0};
+  // While a helper reads it ahead of the worker: moved on every so many
+  // entries, and its end, for a worker that waits for it.
+  std::atomic<std::uint32_t> ReadProgress{0};
+  std::atomic<std::uint32_t> BeingRead{0};
   std::size_t Searchers = 0;  // guarded by the shared mutex: helpers at its files
 };
 
@@ -161,10 +165,15 @@ class LookAhead::Shared final : public AheadStop {
         return true;
       }
       if (canRead) {
-        work = {next->second, true, next->first > workerAt_};
+        work = {next->second, true, !workerStarted_ || next->first > workerAt_};
+        if (work.ahead) {
+          work.folder->BeingRead.store(1);
+          beingRead_.emplace(next->first, work.folder);
+        }
         toRead_.erase(next);
         ++reading_;
         readingAhead_ += work.ahead;
+        if (!workerStarted_) helperWakes_.notify_all();  // the worker may wait for the start
         // One helper woken at a time, each waking the next while there is
         // more to do: a herd woken for each folder would cost more than the
         // reading.
@@ -200,10 +209,17 @@ class LookAhead::Shared final : public AheadStop {
     std::lock_guard lock(mutex_);
     --reading_;
     readingAhead_ -= ahead;
+    if (ahead) {
+      beingRead_.erase(folder->Position);
+      folder->BeingRead.store(0);
+      if (workerWaitsForFolder_ == folder.get()) FutexWake(folder->BeingRead);
+    }
     if (StoppedLocked()) return false;
     bool searchNow = false;
-    // A folder the worker came to meanwhile it has read itself.
-    if (read && folder->Position > workerAt_) {
+    // A folder the worker came to meanwhile it has read itself, unless it
+    // waits for it.
+    if (read && (!workerStarted_ || folder->Position > workerAt_ ||
+                 workerWaitsForFolder_ == folder.get())) {
       read_.emplace(folder->Position, folder);
       if (folder->FileCount > 0) {
         withFiles_.emplace(folder->Position, folder);
@@ -269,9 +285,26 @@ class LookAhead::Shared final : public AheadStop {
     std::shared_ptr<Folder> taken;
     std::vector<std::shared_ptr<Folder>> passed;  // let go of after the lock
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       workerAt_ = position;
       if (StoppedLocked()) return nullptr;
+      if (!workerStarted_) {
+        // The helpers start with the worker: the start's files are theirs to
+        // search too, once one of them has read it.
+        workerStarted_ = true;
+        helperWakes_.wait_for(lock, kPatience, [&] { return toRead_.empty(); });
+      }
+      if (const auto reading = beingRead_.find(position); reading != beingRead_.end()) {
+        // A helper reads it now: reading it again would take as long, and
+        // leave the worker to search its files alone.
+        const std::shared_ptr<Folder> folder = reading->second;
+        workerWaitsForFolder_ = folder.get();
+        lock.unlock();
+        WaitWhileHelperReads(*folder);
+        lock.lock();
+        workerWaitsForFolder_ = nullptr;
+        if (StoppedLocked()) return nullptr;
+      }
       const auto read = read_.find(position);
       if (read != read_.end()) {
         if (read->second->Facts->Identity == identity) taken = read->second;
@@ -341,6 +374,7 @@ class LookAhead::Shared final : public AheadStop {
     toRead_.clear();
     read_.clear();
     withFiles_.clear();
+    beingRead_.clear();
     helperWakes_.notify_all();
   }
 
@@ -381,6 +415,22 @@ class LookAhead::Shared final : public AheadStop {
     }
   }
 
+  // Waits while a helper reads `folder` and gets on with it.
+  void WaitWhileHelperReads(Folder& folder) {
+    std::uint32_t progress = folder.ReadProgress.load();
+    auto since = std::chrono::steady_clock::now();
+    while (folder.BeingRead.load() != 0 && Going()) {
+      FutexWait(folder.BeingRead, 1, 1ms);
+      const auto now = std::chrono::steady_clock::now();
+      if (const std::uint32_t seen = folder.ReadProgress.load(); seen != progress) {
+        progress = seen;
+        since = now;
+      } else if (now - since >= kPatience) {
+        return;
+      }
+    }
+  }
+
   // Waits while the job is searched and its helper reads on; false when the
   // helper has read nothing for a while. phase: the job's, as seen last.
   bool WaitWhileHelperGetsOn(Folder& at, FileJob& job, int folder,
@@ -417,6 +467,13 @@ class LookAhead::Shared final : public AheadStop {
   std::map<WalkPosition, std::shared_ptr<Folder>> toRead_;
   std::map<WalkPosition, std::shared_ptr<Folder>> read_;
   std::map<WalkPosition, std::shared_ptr<Folder>> withFiles_;
+  // Guarded by mutex_: the folders helpers read now ahead of the worker,
+  // and the one the worker waits for, if any.
+  std::map<WalkPosition, std::shared_ptr<Folder>> beingRead_;
+  const Folder* workerWaitsForFolder_ = nullptr;
+  // Guarded by mutex_: the worker has come to the start; until then every
+  // folder counts as ahead of it.
+  bool workerStarted_ = false;
   std::size_t reading_ = 0;       // guarded by mutex_: folders being read
   std::size_t readingAhead_ = 0;  // guarded by mutex_: of them, ahead of the worker
   std::size_t waiting_ = 0;       // guarded by mutex_: helpers with nothing to do
@@ -555,7 +612,7 @@ class Helper {
   // Reads the open folder: false on a stop.
   bool ReadOpen(LookAhead::Folder& folder, bool ahead, int fd, const FileIdentity& identity,
                 std::vector<std::shared_ptr<LookAhead::Folder>>& subfolders) {
-    entries_.Read(SystemFolders(), fd);
+    entries_.Read(SystemFolders(), fd, &folder.ReadProgress);
     auto facts = std::make_shared<FolderFacts>();
     facts->Identity = identity;
     PassedOverTally passed;
@@ -570,6 +627,7 @@ class Helper {
         do {
           if (++sinceCheck == kEntriesBetweenStopChecks) {
             sinceCheck = 0;
+            folder.ReadProgress.fetch_add(1, std::memory_order_relaxed);
             if (!s_.Going()) return false;
           }
           const Visit visit = s_.plan.Visiting(entry);

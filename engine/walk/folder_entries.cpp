@@ -23,11 +23,12 @@ Field FieldAt(const char* record, std::size_t offset) {
 
 }  // namespace
 
-int FolderEntries::Read(FolderSource& source, int folder) {
+int FolderEntries::Read(FolderSource& source, int folder, std::atomic<std::uint32_t>* reads) {
   size_ = 0;
   for (;;) {
     if (records_.size() < size_ + kReadSize) records_.resize(size_ + kReadSize);
     const ssize_t got = source.ReadEntries(folder, records_.data() + size_, kReadSize);
+    if (reads != nullptr) reads->fetch_add(1, std::memory_order_relaxed);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;

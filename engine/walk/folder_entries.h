@@ -5,6 +5,7 @@
 // included. So a folder is read once for its listing and its subfolders
 // alike, the walk holds no folder open while it is below it, and what comes
 // next in a folder is known ahead.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,8 +26,9 @@ class FolderEntries {
   // Replaces the entries by those of the open folder. A read error ends them
   // where it happened, as the end would; returns its errno value, or 0 when
   // the folder was read to its end. The buffer is kept from folder to
-  // folder.
-  int Read(FolderSource& source, int folder);
+  // folder. reads, when given, counts each read of the system's as it
+  // ends, for whoever waits for a large folder to be read.
+  int Read(FolderSource& source, int folder, std::atomic<std::uint32_t>* reads = nullptr);
 
   // The entry at `position` (0 for the first), and position moved on to the
   // next; false past the last.
