@@ -141,6 +141,22 @@
         <source>Largest size</source>
         <translation>Höchstgröße</translation>
     </message>
+    <message>
+        <source>Context lines</source>
+        <translation>Kontextzeilen</translation>
+    </message>
+    <message>
+        <source>Lines shown before and after each match</source>
+        <translation>Zeilen, die vor und nach jedem Treffer gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Stay on this file system</source>
+        <translation>Auf diesem Dateisystem bleiben</translation>
+    </message>
+    <message>
+        <source>Folders on another file system, such as a USB stick or a network share, are not entered</source>
+        <translation>Ordner auf einem anderen Dateisystem, etwa einem USB-Stick oder einer Netzwerkfreigabe, werden nicht betreten</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>
