@@ -155,6 +155,15 @@ class SearchAndRead(Scenario):
 
 
 class MoreOptions(Scenario):
+    def open_row_at(self, window, role, name):
+        """Opens the options row with Alt+M; returns its control, once shown."""
+        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
+        self.q.keys("alt+m")
+        control = wait_for(lambda: self.q.find(window, role, name), 20, "the options row")
+        wait_for(lambda: control.getState().contains(pyatspi.STATE_SHOWING), 20,
+                 "%s on screen" % name)
+        return control
+
     def test_open_the_options_set_match_case_and_read_the_lines(self):
         window = self.q.new_window()
         self.write("code/error.txt", """\
@@ -162,12 +171,7 @@ class MoreOptions(Scenario):
             error: retry later
             no problem here
             """)
-        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
-        self.q.keys("alt+m")
-        match_case = wait_for(lambda: self.q.find(window, "check box", "Match case"), 20,
-                              "the options row")
-        wait_for(lambda: match_case.getState().contains(pyatspi.STATE_SHOWING), 20,
-                 "Match case on screen")
+        match_case = self.open_row_at(window, "check box", "Match case")
         self.q.press(match_case)
         wait_for(lambda: match_case.getState().contains(pyatspi.STATE_CHECKED), 20,
                  "Match case ticked")
@@ -183,12 +187,7 @@ class MoreOptions(Scenario):
         window = self.q.new_window()
         self.write("log.txt", "".join("line %d\n" % n for n in range(1, 6)).replace(
             "line 3", "the needle"))
-        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
-        self.q.keys("alt+m")
-        context = wait_for(lambda: self.q.find(window, "spin button", "Context lines"), 20,
-                           "the options row")
-        wait_for(lambda: context.getState().contains(pyatspi.STATE_SHOWING), 20,
-                 "Context lines on screen")
+        context = self.open_row_at(window, "spin button", "Context lines")
         self.assertEqual(self.q.text_of(context), "4")
         self.q.focus(context)
         self.q.keys("ctrl+a")
