@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,6 +30,10 @@ constexpr int kGap = 12;
 constexpr int kLabelGap = 4;
 constexpr int kSizeBoxWidth = 72;
 constexpr int kSmallestSkipWidth = 60;
+// A frame's lines on each side of its match, unless the user says otherwise.
+constexpr int kDefaultContextLines = 4;
+// Far more than a screen holds; the box stays narrow.
+constexpr int kMostContextLines = 9999;
 
 // Below the two option boxes of the options panel.
 constexpr int kToggleTop = 33;
@@ -60,7 +66,15 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
   Pattern = new QCheckBox(tr("Pattern"), Row);
   Pattern->setToolTip(tr("The text is a regular expression"));
   WholeWords = new QCheckBox(tr("Whole words"), Row);
+  ContextLinesLabel = new QLabel(tr("Context lines"), Row);
+  ContextLines = new QSpinBox(Row);
+  ContextLines->setRange(0, kMostContextLines);
+  ContextLines->setValue(kDefaultContextLines);
+  ContextLines->setToolTip(tr("Lines shown before and after each match"));
   HiddenFolders = new QCheckBox(tr("Search hidden folders"), Row);
+  OneFileSystem = new QCheckBox(tr("Stay on this file system"), Row);
+  OneFileSystem->setToolTip(tr(
+      "Folders on another file system, such as a USB stick or a network share, are not entered"));
   SizeFromLabel = new QLabel(tr("Size from"), Row);
   SizeFrom = new QLineEdit(Row);
   SizeToLabel = new QLabel(tr("to"), Row);
@@ -74,8 +88,10 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
   // A bound is a whole number; an empty box is no bound.
   auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), Row);
   for (QLineEdit* box : {SizeFrom, SizeTo}) box->setValidator(digits);
-  for (auto [label, box] : {std::pair{SizeFromLabel, SizeFrom}, std::pair{SizeToLabel, SizeTo},
-                            std::pair{SkipFoldersLabel, SkipFolders}}) {
+  for (auto [label, box] : {std::pair<QLabel*, QWidget*>{SizeFromLabel, SizeFrom},
+                            std::pair<QLabel*, QWidget*>{SizeToLabel, SizeTo},
+                            std::pair<QLabel*, QWidget*>{SkipFoldersLabel, SkipFolders},
+                            std::pair<QLabel*, QWidget*>{ContextLinesLabel, ContextLines}}) {
     label->setBuddy(box);
     box->setAccessibleName(label->text());
   }
@@ -84,13 +100,14 @@ SearchOptionsRow::SearchOptionsRow(QWidget* window, QWidget* togglePanel) : QObj
   SizeFrom->setAccessibleName(tr("Smallest size"));
   SizeTo->setAccessibleName(tr("Largest size"));
   SizeUnit->setAccessibleName(tr("Size unit"));
-  for (QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders}) {
+  for (QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders, OneFileSystem}) {
     box->setAccessibleName(box->text());
     connect(box, &QCheckBox::toggled, this, &SearchOptionsRow::UpdateNote);
   }
   for (QLineEdit* box : {SizeFrom, SizeTo, SkipFolders}) {
     connect(box, &QLineEdit::textChanged, this, &SearchOptionsRow::UpdateNote);
   }
+  connect(ContextLines, &QSpinBox::valueChanged, this, &SearchOptionsRow::UpdateNote);
   connect(Toggle, &QToolButton::toggled, this, &SearchOptionsRow::SetOpen);
 }
 
@@ -117,20 +134,24 @@ void SearchOptionsRow::Place(int top, int width) {
 
 int SearchOptionsRow::Flow(int width, bool place) const {
   // Groups of controls that stay together on a line; a group that does not
-  // fit where the line has got to starts the next line. The size range
-  // starts a line of its own, and the folders to skip take what is left.
+  // fit where the line has got to starts the next line. How the text
+  // matches comes first, then which folders are entered, whose folders to
+  // skip take what is left of their line, then the size range.
   struct Item {
     QWidget* Control;
     int Width;  // 0: its text's width; -1: the rest of the line
   };
   const std::vector<std::vector<Item>> lines[] = {
-      {{{MatchCase, 0}}, {{Pattern, 0}}, {{WholeWords, 0}}, {{HiddenFolders, 0}}},
+      {{{MatchCase, 0}},
+       {{Pattern, 0}},
+       {{WholeWords, 0}},
+       {{ContextLinesLabel, 0}, {ContextLines, 0}}},
+      {{{HiddenFolders, 0}}, {{OneFileSystem, 0}}, {{SkipFoldersLabel, 0}, {SkipFolders, -1}}},
       {{{SizeFromLabel, 0},
         {SizeFrom, kSizeBoxWidth},
         {SizeToLabel, 0},
         {SizeTo, kSizeBoxWidth},
-        {SizeUnit, 0}},
-       {{SkipFoldersLabel, 0}, {SkipFolders, -1}}},
+        {SizeUnit, 0}}},
   };
   // Taller by as much as the text's line is than the 13 pixels of the
   // window's own font.
@@ -168,7 +189,11 @@ void SearchOptionsRow::ApplyTo(quarrix::SearchCriteria& criteria) const {
   criteria.Matching.MatchCase = MatchCase->isChecked();
   criteria.Matching.Pattern = Pattern->isChecked();
   criteria.Matching.WholeWords = WholeWords->isChecked();
+  const auto contextLines = static_cast<std::size_t>(ContextLines->value());
+  criteria.Matching.LinesBefore = contextLines;
+  criteria.Matching.LinesAfter = contextLines;
   criteria.HiddenFolders = HiddenFolders->isChecked();
+  criteria.OneFileSystem = OneFileSystem->isChecked();
   const std::int64_t unit = std::int64_t{1} << (10 * SizeUnit->currentIndex());
   const auto bound = [unit](const QLineEdit* box) -> std::optional<std::int64_t> {
     bool number = false;
@@ -194,15 +219,17 @@ void SearchOptionsRow::ApplyTo(quarrix::SearchCriteria& criteria) const {
 
 int SearchOptionsRow::OptionsOn() const {
   int on = 0;
-  for (const QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders})
+  for (const QCheckBox* box : {MatchCase, Pattern, WholeWords, HiddenFolders, OneFileSystem})
     on += box->isChecked();
+  on += ContextLines->value() != kDefaultContextLines;
   on += !SizeFrom->text().isEmpty() || !SizeTo->text().isEmpty();
   on += !SkipFolders->text().trimmed().isEmpty();
   return on;
 }
 
 QList<QWidget*> SearchOptionsRow::Controls() const {
-  return {MatchCase, Pattern, WholeWords, HiddenFolders, SizeFrom, SizeTo, SizeUnit, SkipFolders};
+  return {MatchCase,     Pattern,     WholeWords, ContextLines, HiddenFolders,
+          OneFileSystem, SkipFolders, SizeFrom,   SizeTo,       SizeUnit};
 }
 
 void SearchOptionsRow::UpdateNote() {

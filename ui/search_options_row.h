@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SearchOptionsRow: what a search may say beyond the file specification and
-// the text: match case, pattern, whole words, a size range, hidden folders
-// and folders to skip. A "More options" button in the options panel opens
+// the text: match case, pattern, whole words, the lines of context around a
+// match, hidden folders, staying on one file system, folders to skip and a
+// size range. A "More options" button in the options panel opens
 // and closes a row of controls below the form's top panel; closed, the form
 // keeps its own look, and a short note beside the button tells when any
 // option differs from its default, so that no search is surprising.
@@ -16,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QToolButton;
 class QWidget;
 
@@ -29,7 +31,7 @@ class SearchOptionsRow : public QObject {
   bool IsOpen() const;
   void SetOpen(bool open);
   // The row's height across width while open, 0 while closed (pixels at 96
-  // dots per inch): two lines, or more where its texts need more room.
+  // dots per inch): three lines, or more where its texts need more room.
   int Height(int width) const;
   // Puts the row at top across the window's width.
   void Place(int top, int width);
@@ -47,14 +49,17 @@ class SearchOptionsRow : public QObject {
   QCheckBox* MatchCase = nullptr;
   QCheckBox* Pattern = nullptr;
   QCheckBox* WholeWords = nullptr;
+  QLabel* ContextLinesLabel = nullptr;
+  QSpinBox* ContextLines = nullptr;  // before and after each match, alike
   QCheckBox* HiddenFolders = nullptr;
+  QCheckBox* OneFileSystem = nullptr;
+  QLabel* SkipFoldersLabel = nullptr;
+  QLineEdit* SkipFolders = nullptr;
   QLabel* SizeFromLabel = nullptr;
   QLineEdit* SizeFrom = nullptr;
   QLabel* SizeToLabel = nullptr;
   QLineEdit* SizeTo = nullptr;
   QComboBox* SizeUnit = nullptr;
-  QLabel* SkipFoldersLabel = nullptr;
-  QLineEdit* SkipFolders = nullptr;
 
  signals:
   // Opened or closed: the window lays itself out again.

@@ -21,6 +21,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/error_display.h"
 #include "ui/hand_over_pump.h"
+#include "ui/passed_over_note.h"
 #include "ui/result_pane.h"
 #include "ui/search_options_row.h"
 #include "ui/search_window_port.h"
@@ -38,7 +39,8 @@ Tfrm_dax::Tfrm_dax(QWidget* parent) : QWidget(parent) {
   CreateControls();
   SetTabOrder();
   PreviewKeysOfEveryControl();
-  port_ = std::make_unique<SearchWindowPort>(*this, *RichEditSearch, *StatusBar1, *Animate1);
+  port_ = std::make_unique<SearchWindowPort>(*this, *RichEditSearch, *StatusBar1, *LabelPassedOver,
+                                             *Animate1);
   AlignControls();
   FormResize();
   FormCreate();
@@ -73,6 +75,8 @@ void Tfrm_dax::SpeedButtonSearchClick() {
   }
   RichEditSearch->setFocus();
   RichEditSearch->ClearLines();
+  // It told of the lines just taken away.
+  LabelPassedOver->Clear();
   stopAsked_ = false;
   SearchThread->StartSearch(criteria);
 }

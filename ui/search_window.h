@@ -21,6 +21,7 @@ class WindowPort;
 
 class FindFileAnimation;
 class HandOverPump;
+class PassedOverNote;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -91,6 +92,8 @@ class Tfrm_dax : public QWidget {
   QFrame* Panel2 = nullptr;
   ResultPane* RichEditSearch = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  // In StatusBar1: what the last search passed over.
+  PassedOverNote* LabelPassedOver = nullptr;
 
   // The window's own worker, created by FormCreate and never replaced.
   quarrix::ThreadDir* SearchThread = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/find_file_animation.h"
 #include "ui/form_fit.h"
+#include "ui/passed_over_note.h"
 #include "ui/result_pane.h"
 #include "ui/search_options_row.h"
 #include "ui/search_window.h"
@@ -138,6 +139,7 @@ void Tfrm_dax::CreateControls() {
   panel2Fill->addWidget(RichEditSearch);
 
   StatusBar1 = new QStatusBar(this);
+  LabelPassedOver = new PassedOverNote(*StatusBar1);
   NameControlsForAssistiveTools();
   EditSearch->setFocus();
 }

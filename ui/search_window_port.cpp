@@ -10,12 +10,17 @@
 #include "ui/busy_cursor.h"
 #include "ui/error_display.h"
 #include "ui/find_file_animation.h"
+#include "ui/passed_over_note.h"
 #include "ui/result_pane.h"
 #include "ui/result_pane_text.h"
 
 SearchWindowPort::SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,
-                                   FindFileAnimation& animation)
-    : window_(window), pane_(pane), statusBar_(statusBar), animation_(animation) {}
+                                   PassedOverNote& passedOver, FindFileAnimation& animation)
+    : window_(window),
+      pane_(pane),
+      statusBar_(statusBar),
+      passedOver_(passedOver),
+      animation_(animation) {}
 
 void SearchWindowPort::AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                                   quarrix::LineKind kind, const quarrix::LineOrigin& origin) {
@@ -96,6 +101,12 @@ void SearchWindowPort::ShowNotice(QPointer<QMessageBox>& box, const QString& tex
   // A box that is not run modally is not placed by anyone: over its own
   // search window, so that notices of several windows stand apart.
   box->move(window_.mapToGlobal(window_.rect().center()) - box->rect().center());
+}
+
+void SearchWindowPort::ReportPassedOverCounts(const quarrix::PassedOverCounts& counts) {
+  // After the count line, which the user should see first.
+  pane_.CatchUp();
+  passedOver_.Show(counts);
 }
 
 quarrix::TextAttributes SearchWindowPort::DefaultAttributes() { return pane_.DefaultAttributes(); }

@@ -12,6 +12,7 @@
 #include <QString>
 
 class FindFileAnimation;
+class PassedOverNote;
 class QMessageBox;
 class QStatusBar;
 class QWidget;
@@ -20,7 +21,7 @@ class ResultPane;
 class SearchWindowPort final : public quarrix::WindowPort {
  public:
   SearchWindowPort(QWidget& window, ResultPane& pane, QStatusBar& statusBar,
-                   FindFileAnimation& animation);
+                   PassedOverNote& passedOver, FindFileAnimation& animation);
 
   void AppendLine(std::string_view text, const quarrix::TextAttributes& attributes,
                   quarrix::LineKind kind, const quarrix::LineOrigin& origin) override;
@@ -37,6 +38,9 @@ class SearchWindowPort final : public quarrix::WindowPort {
   // goes on, and each later read error of the run is counted in that box's
   // text, with no new box.
   void ReportReadFailure(std::string_view path, int errorNumber) override;
+  // Told in the status bar, where it shows once the run has emptied the
+  // bar; the window takes it away as the next search starts.
+  void ReportPassedOverCounts(const quarrix::PassedOverCounts& counts) override;
   quarrix::TextAttributes DefaultAttributes() override;
 
   // The window has closed before its worker came back: nobody reads its
@@ -48,6 +52,7 @@ class SearchWindowPort final : public quarrix::WindowPort {
   QWidget& window_;
   ResultPane& pane_;
   QStatusBar& statusBar_;
+  PassedOverNote& passedOver_;
   FindFileAnimation& animation_;
   bool dropMessages_ = false;
   // The pane has refused a line in this run.

@@ -9,6 +9,69 @@
     </message>
 </context>
 <context>
+    <name>PassedOverNote</name>
+    <message>
+        <source>Passed over: %1</source>
+        <translation>Übergangen: %1</translation>
+    </message>
+    <message>
+        <source>1 hidden folder</source>
+        <translation>1 versteckter Ordner</translation>
+    </message>
+    <message>
+        <source>%1 hidden folders</source>
+        <translation>%1 versteckte Ordner</translation>
+    </message>
+    <message>
+        <source>1 skipped folder</source>
+        <translation>1 ausgelassener Ordner</translation>
+    </message>
+    <message>
+        <source>%1 skipped folders</source>
+        <translation>%1 ausgelassene Ordner</translation>
+    </message>
+    <message>
+        <source>1 link to a folder</source>
+        <translation>1 Verknüpfung zu einem Ordner</translation>
+    </message>
+    <message>
+        <source>%1 links to folders</source>
+        <translation>%1 Verknüpfungen zu Ordnern</translation>
+    </message>
+    <message>
+        <source>1 special file</source>
+        <translation>1 Spezialdatei</translation>
+    </message>
+    <message>
+        <source>%1 special files</source>
+        <translation>%1 Spezialdateien</translation>
+    </message>
+    <message>
+        <source>1 folder on another file system</source>
+        <translation>1 Ordner auf einem anderen Dateisystem</translation>
+    </message>
+    <message>
+        <source>%1 folders on other file systems</source>
+        <translation>%1 Ordner auf anderen Dateisystemen</translation>
+    </message>
+    <message>
+        <source>1 entry outside the size range</source>
+        <translation>1 Eintrag außerhalb des Größenbereichs</translation>
+    </message>
+    <message>
+        <source>%1 entries outside the size range</source>
+        <translation>%1 Einträge außerhalb des Größenbereichs</translation>
+    </message>
+    <message>
+        <source>1 unreadable entry</source>
+        <translation>1 nicht lesbarer Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 unreadable entries</source>
+        <translation>%1 nicht lesbare Einträge</translation>
+    </message>
+</context>
+<context>
     <name>ResultPane</name>
     <message>
         <source>&amp;Copy</source>
@@ -140,6 +203,22 @@
     <message>
         <source>Largest size</source>
         <translation>Höchstgröße</translation>
+    </message>
+    <message>
+        <source>Context lines</source>
+        <translation>Kontextzeilen</translation>
+    </message>
+    <message>
+        <source>Lines shown before and after each match</source>
+        <translation>Zeilen, die vor und nach jedem Treffer gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Stay on this file system</source>
+        <translation>Auf diesem Dateisystem bleiben</translation>
+    </message>
+    <message>
+        <source>Folders on another file system, such as a USB stick or a network share, are not entered</source>
+        <translation>Ordner auf einem anderen Dateisystem, etwa einem USB-Stick oder einer Netzwerkfreigabe, werden nicht betreten</translation>
     </message>
 </context>
 <context>

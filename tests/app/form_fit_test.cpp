@@ -2,9 +2,11 @@
 // The search window's form in English and German, in its own font and in a
 // half as large one, at its smallest width and at its first size, with the
 // options row closed and open: every text has the room it needs, no control
-// runs into another or under the options panel, and the note of options set
-// stays clear of the picture. In English in the form's own font, every
-// control stands where the form puts it.
+// runs into another or under the options panel, every control of the row
+// shows inside it, the note of options set stays clear of the picture, and
+// the longest note of what a search passed over stays inside the status
+// bar. In English in the form's own font, every control stands where the
+// form puts it.
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -17,11 +19,14 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app_test_main.h"
+#include "engine/walk/passed_over.h"
 #include "running_frame.h"
 #include "ui/find_file_animation.h"
+#include "ui/passed_over_note.h"
 #include "ui/search_options_row.h"
 #include "ui/search_window.h"
 
@@ -137,6 +142,10 @@ void FormFitTest::EveryTextFits() {
   w.setFont(QFont(w.font().family(), pointSize));
   w.MoreOptions->MatchCase->setChecked(true);  // so the note shows while the row is closed
   w.MoreOptions->SetOpen(rowOpen);
+  // Every reason, with counts as long as they get.
+  quarrix::PassedOverCounts passedOver;
+  passedOver.ByReason.fill(UINT64_MAX);
+  w.LabelPassedOver->Show(passedOver);
   auto* child = qobject_cast<QMdiSubWindow*>(w.parentWidget());
   QVERIFY(child);
 
@@ -166,7 +175,15 @@ void FormFitTest::EveryTextFits() {
                        w.MoreOptions->Row->contentsRect());
       if (w.MoreOptions->Row->geometry().bottom() >= w.StatusBar1->y())
         faults << "the row cut off by the status bar";
+      for (const QWidget* control : w.MoreOptions->Controls())
+        if (!control->isVisible()) faults << Name(control) + " not shown";
     }
+    if (w.StatusBar1->geometry() !=
+        QRect(0, w.height() - w.StatusBar1->height(), w.width(), w.StatusBar1->height()))
+      faults << "the status bar at " + Box(w.StatusBar1->geometry());
+    if (!w.LabelPassedOver->isVisible() ||
+        !w.StatusBar1->rect().contains(w.LabelPassedOver->geometry()))
+      faults << "the passed-over note at " + Box(w.LabelPassedOver->geometry());
     QVERIFY2(faults.isEmpty(),
              qPrintable(QString("at %1 wide: ").arg(child->width()) + faults.join("; ")));
   }

@@ -155,6 +155,15 @@ class SearchAndRead(Scenario):
 
 
 class MoreOptions(Scenario):
+    def open_row_at(self, window, role, name):
+        """Opens the options row with Alt+M; returns its control, once shown."""
+        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
+        self.q.keys("alt+m")
+        control = wait_for(lambda: self.q.find(window, role, name), 20, "the options row")
+        wait_for(lambda: control.getState().contains(pyatspi.STATE_SHOWING), 20,
+                 "%s on screen" % name)
+        return control
+
     def test_open_the_options_set_match_case_and_read_the_lines(self):
         window = self.q.new_window()
         self.write("code/error.txt", """\
@@ -162,12 +171,7 @@ class MoreOptions(Scenario):
             error: retry later
             no problem here
             """)
-        self.q.focus(self.q.control(window, "text", "Enter specific text to search for"))
-        self.q.keys("alt+m")
-        match_case = wait_for(lambda: self.q.find(window, "check box", "Match case"), 20,
-                              "the options row")
-        wait_for(lambda: match_case.getState().contains(pyatspi.STATE_SHOWING), 20,
-                 "Match case on screen")
+        match_case = self.open_row_at(window, "check box", "Match case")
         self.q.press(match_case)
         wait_for(lambda: match_case.getState().contains(pyatspi.STATE_CHECKED), 20,
                  "Match case ticked")
@@ -178,6 +182,43 @@ class MoreOptions(Scenario):
         self.assertNotIn("\t--- BEGIN Line 2", lines)
         self.assertEqual(lines[-1], "Found 1 file(s)")
         self.q.screenshot("more-options-match-case")
+
+    def test_one_line_of_context_on_each_side(self):
+        window = self.q.new_window()
+        self.write("log.txt", "".join("line %d\n" % n for n in range(1, 6)).replace(
+            "line 3", "the needle"))
+        context = self.open_row_at(window, "spin button", "Context lines")
+        self.assertEqual(self.q.text_of(context), "4")
+        self.q.focus(context)
+        self.q.keys("ctrl+a")
+        self.q.type("1")
+        wait_for(lambda: self.q.text_of(context) == "1", 20, "one line of context")
+        self.q.start_search(window, self.tree + "/*.txt", "needle")
+        lines = self.q.wait_until_found(window)
+        frame = lines[lines.index("\t--- BEGIN Line 3"):]
+        self.assertEqual(frame, ["\t--- BEGIN Line 3", "\t\tline 2", "\t\tthe needle",
+                                 "\t\tline 4", "\t--- END", "Found 1 file(s)"])
+        self.q.screenshot("more-options-context-lines")
+
+
+class PassedOverNote(Scenario):
+    def test_the_note_after_a_search_of_a_tree_with_a_hidden_folder(self):
+        window = self.q.new_window()
+        self.write(".cache/notes.txt", "back in the cache\n")
+        lines = self.search_small_tree(window)
+        self.assertNotIn("\t\tback in the cache", lines)
+        self.assertEqual(lines[-1], "Found 3 file(s)")
+        bar = wait_for(lambda: next(iter(self.q.find_all(window, "status bar")), None), 20,
+                       "the status bar")
+        expected = "Passed over: 1 hidden folder"
+        note = wait_for(lambda: next((c for c in bar if c.getRoleName() == "label"
+                                      and c.name == expected), None), 20,
+                        "the note in the status bar")
+        wait_for(lambda: note.getState().contains(pyatspi.STATE_SHOWING), 20,
+                 "the note on screen")
+        self.assertEqual(bar.description, expected)
+        shot = self.q.screenshot("passed-over-note")
+        self.assert_pane_is_white(shot, window)
 
 
 class DarkPalette(Scenario):
@@ -465,6 +506,12 @@ class Layout(unittest.TestCase):
                        "the options row")
         wait_for(lambda: row.getState().contains(pyatspi.STATE_SHOWING), 20, "the row open")
         faults += self.faults(q, window, row)
+        for role, names in (("spin button", ("Context lines", "Kontextzeilen")),
+                            ("check box", ("Stay on this file system",
+                                           "Auf diesem Dateisystem bleiben"))):
+            if not any(c.getRoleName() == role and c.name in names
+                       and c.getState().contains(pyatspi.STATE_SHOWING) for c in row):
+                faults.append("no %s %s shown in the row" % (role, names[0]))
         q.screenshot("layout-%s-open" % name)
         self.assertEqual(faults, [])
 
@@ -566,6 +613,7 @@ class Keyboard(Scenario):
                  ("check box", "Search SubDirectories"), ("check box", "Use date/time search"),
                  ("spin button", "Start Date"), ("spin button", "End Date"),
                  ("spin button", "Start Time"), ("spin button", "End Time"),
+                 ("spin button", "Context lines"), ("check box", "Stay on this file system"),
                  ("text", "Smallest size"), ("text", "Largest size"),
                  ("combo box", "Size unit"), ("text", "Result pane")]
         for role, name in named:
