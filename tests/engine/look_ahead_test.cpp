@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -441,6 +444,40 @@ TEST(LookAhead, NothingWaitsForAHelperHeldInACall) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_TRUE(alive.expired());
+}
+
+// A signal sent to the process goes to a thread that takes it at once, never
+// to a helper, which in the idle class may wait long for a CPU on a busy
+// machine.
+TEST(LookAhead, HelpersTakeNoSignal) {
+  TempTree tree;
+  tree.AddFile("t/a.txt", "needle\n");
+  tree.AddFile("t/sub/held.txt", "plain\n");
+  auto searcher = std::make_shared<RecordingSearcher>();
+  searcher->Hold("held.txt");
+  std::vector<std::string> blocked;
+  int helpers = 0;
+  RunWith(2, Criteria(tree.Path("t/*.txt"), "needle"), searcher, [&] {
+    ASSERT_TRUE(searcher->WaitForSearchOf("held.txt"));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name != "quarrix-helper") continue;
+      ++helpers;
+      std::ifstream status(task.path() / "status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0) blocked.push_back(line);
+      }
+    }
+  });
+  searcher->LetGo();
+  EXPECT_GT(helpers, 0);
+  for (const std::string& line : blocked) {
+    // SIGINT is signal 2, the second bit of the mask.
+    const unsigned long mask = std::stoul(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+    EXPECT_NE(mask & (1UL << (SIGINT - 1)), 0UL) << line;
+  }
 }
 
 // A listing's helpers read the folders the worker comes to next, no more
