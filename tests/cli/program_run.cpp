@@ -154,6 +154,11 @@ bool SignalPending(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
+    // A program that has ended keeps a signal that came too late pending
+    // for good: it will take none.
+    if (line.rfind("State:", 0) == 0 && line.find_first_of("ZX", 6) != std::string::npos) {
+      return false;
+    }
     if (line.rfind("ShdPnd:", 0) == 0) {
       const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
       return (mask >> (signal - 1)) & 1U;
