@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "engine/ahead/look_ahead.h"
 #include "engine/descriptor_budget.h"
 #include "engine/exception.h"
-#include "engine/ahead/look_ahead.h"
 #include "engine/path_parts.h"
 #include "engine/search_run.h"
 #include "engine/thread_dir.h"
@@ -105,8 +105,7 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   // nothing to do.
   const ThreadDir& w = worker_;
   if (w.RunsAlone() || !w.AheadSearcher || w.LookAheadHelpers == 0 ||
-      w.Folders != &SystemFolders() ||
-      (!plan_->OpensFiles() && !plan_->EntersSubfolders()) ||
+      w.Folders != &SystemFolders() || (!plan_->OpensFiles() && !plan_->EntersSubfolders()) ||
       !WalkPlan::ReadsAheadOnFolder(start, startIdentity.Device)) {
     return;
   }
@@ -115,8 +114,8 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   // faster than a text search's files: past a few of them they contend for
   // the kernel's locks and cost CPU time without saving any.
   constexpr std::size_t kListingHelpers = 7;
-  limits.Helpers = plan_->OpensFiles() ? w.LookAheadHelpers
-                                       : std::min(w.LookAheadHelpers, kListingHelpers);
+  limits.Helpers =
+      plan_->OpensFiles() ? w.LookAheadHelpers : std::min(w.LookAheadHelpers, kListingHelpers);
   // No descriptors or no thread to spare: the search goes on without
   // helpers.
   if (DescriptorsForHelpers() < limits.MaxDescriptors()) return;

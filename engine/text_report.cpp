@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/date_time.h"
 #include "engine/ahead/look_ahead.h"
+#include "engine/date_time.h"
 #include "engine/directory_listing.h"
 #include "engine/exception.h"
 #include "engine/search_run.h"
@@ -26,7 +26,10 @@ namespace quarrix {
 class ReportFileTextSink : public TextSearchSink {
  public:
   ReportFileTextSink(TextReport& report, const std::string& fullPath, time_t modified)
-      : worker_(report.worker_), listing_(report.listing_), fullPath_(fullPath), modified_(modified) {}
+      : worker_(report.worker_),
+        listing_(report.listing_),
+        fullPath_(fullPath),
+        modified_(modified) {}
 
   void FrameBegin(std::uint64_t matchLine, std::uint64_t matchFileLine) override {
     if (!origin_.Path) {

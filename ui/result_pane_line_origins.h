@@ -34,8 +34,8 @@ class LineOrigins {
  public:
   struct Origin {
     quarrix::LineKind Kind = quarrix::LineKind::Summary;
-    std::optional<std::string> Path;  // nothing for summary lines
-    std::uint64_t LineNumber = 0;     // frame lines only, as the frames number them
+    std::optional<std::string> Path;   // nothing for summary lines
+    std::uint64_t LineNumber = 0;      // frame lines only, as the frames number them
     std::uint64_t FileLineNumber = 0;  // frame lines only, as an editor numbers them
   };
 

@@ -30,9 +30,9 @@ struct VisitedEntry {
 };
 
 struct FolderFacts {
-  FileIdentity Identity;               // of the folder read
-  std::vector<VisitedEntry> Visited;   // in the order the enumeration yields them
-  std::vector<std::string> Subfolders; // to enter, in the order the walk takes them
+  FileIdentity Identity;                // of the folder read
+  std::vector<VisitedEntry> Visited;    // in the order the enumeration yields them
+  std::vector<std::string> Subfolders;  // to enter, in the order the walk takes them
   PassedOverCounts Passed;              // what the enumeration and the subfolders passed over
 };
 

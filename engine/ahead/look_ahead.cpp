@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -157,9 +157,8 @@ class LookAhead::Shared final : public AheadStop {
       const bool roomForFacts = RoomForFacts();
       const auto files = roomForFacts ? FolderToSearch(kFilesPerHelper) : withFiles_.end();
       const auto next = toRead_.begin();
-      const bool canRead =
-          next != toRead_.end() &&
-          (next->first <= workerAt_ || read_.size() + readingAhead_ < limits.Folders);
+      const bool canRead = next != toRead_.end() && (next->first <= workerAt_ ||
+                                                     read_.size() + readingAhead_ < limits.Folders);
       if (files != withFiles_.end() && (!canRead || files->first < next->first)) {
         work = {files->second, false, false};
         ++work.folder->Searchers;
@@ -384,8 +383,7 @@ class LookAhead::Shared final : public AheadStop {
   // searched by the helper that read it, which has it open: another one
   // must reach it first, and helpers that all crowd into one folder would
   // each come back for more work after a file, and take turns at the lock.
-  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch(
-      std::size_t perHelper) {
+  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch(std::size_t perHelper) {
     constexpr int kLookedAtMost = 16;
     int looked = 0;
     for (auto folder = withFiles_.begin(); folder != withFiles_.end() && looked < kLookedAtMost;
@@ -555,8 +553,9 @@ class Helper {
       return fd;
     }
     const std::size_t slash = folder.Below.rfind('/');
-    const std::string_view parentBelow =
-        slash == std::string::npos ? std::string_view() : std::string_view(folder.Below).substr(0, slash);
+    const std::string_view parentBelow = slash == std::string::npos
+                                             ? std::string_view()
+                                             : std::string_view(folder.Below).substr(0, slash);
     const char* name = folder.Below.c_str() + (slash == std::string::npos ? 0 : slash + 1);
     const int parent = ReachParent(parentBelow, folder.Parent);
     // Asked here, by the helper about to enter it, rather than by the one
@@ -675,7 +674,8 @@ class Helper {
         s_.Finish(*job, std::nullopt);  // the worker's to search
         continue;
       }
-      SearchJob(s_, *s_.searcher, *search_, *job, filesFolder_.Get(), folder.Facts->Identity.Device);
+      SearchJob(s_, *s_.searcher, *search_, *job, filesFolder_.Get(),
+                folder.Facts->Identity.Device);
     }
   }
 
@@ -767,7 +767,7 @@ std::shared_ptr<const FolderFacts> LookAhead::FolderVisited(const WalkPosition& 
 }
 
 std::optional<FileFacts> LookAhead::FactsForFile(const std::string& name, int folder,
-                                                const std::function<bool()>& givesUp) {
+                                                 const std::function<bool()>& givesUp) {
   if (!at_) return std::nullopt;
   for (std::size_t i = nextFile_; i < at_->FileCount; ++i) {
     if (at_->Files[i].name != name) continue;

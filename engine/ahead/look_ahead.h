@@ -64,9 +64,7 @@ class LookAhead {
     // the files it searches and what a file's open takes. A helper holds its
     // own in a table of its own, a copy of the process's made as it starts,
     // under the same limit.
-    std::uint64_t MaxDescriptors() const {
-      return (3 + kDescriptorsPerFileOpen) * (Helpers + 1);
-    }
+    std::uint64_t MaxDescriptors() const { return (3 + kDescriptorsPerFileOpen) * (Helpers + 1); }
   };
 
   // Starts the helpers, each with its own search for searchText under

@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -140,7 +140,8 @@ std::vector<std::string> Transcript(const testing::RecordingPort& port, bool num
   std::vector<std::string> told = port.StyledTexts();
   for (std::size_t i = 0; numbers && i < told.size(); ++i) {
     const LineOrigin& origin = port.Lines[i].Origin;
-    told[i] += " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
+    told[i] +=
+        " " + std::to_string(origin.LineNumber) + "/" + std::to_string(origin.FileLineNumber);
   }
   for (const auto& [path, error] : port.OpenFailures) {
     told.push_back("open failed: " + path + " " + std::to_string(error));
@@ -264,9 +265,9 @@ TEST(LookAhead, TheSameFramesAndNumbersWithAnyContext) {
     const std::vector<std::string> expected = RunWith(0, criteria, nullptr, {}, true);
     ASSERT_TRUE(Says(expected, "Found 60 file(s) 0/0"));
     auto searcher = std::make_shared<RecordingSearcher>();
-    EXPECT_EQ(
-        RunWith(4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }, true),
-        expected);
+    EXPECT_EQ(RunWith(
+                  4, criteria, searcher, [&] { ASSERT_TRUE(searcher->WaitForAnyAnswer()); }, true),
+              expected);
     EXPECT_FALSE(searcher->Answered().empty());
   }
 }
@@ -475,7 +476,8 @@ TEST(LookAhead, HelpersTakeNoSignal) {
   EXPECT_GT(helpers, 0);
   for (const std::string& line : blocked) {
     // SIGINT is signal 2, the second bit of the mask.
-    const unsigned long mask = std::stoul(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+    const unsigned long mask =
+        std::stoul(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
     EXPECT_NE(mask & (1UL << (SIGINT - 1)), 0UL) << line;
   }
 }
@@ -498,8 +500,9 @@ TEST(LookAhead, ReadsTheNextFoldersWithinTheBoundAndStops) {
     OpenWatch outside(tree.Path("outside"));
     std::atomic<bool> stop{false};
     std::atomic<bool> quit{false};
-    auto ahead = std::make_unique<LookAhead>(plan, start, "", MatchOptions{}, SystemFileSearcher(),
-                                             stop, quit, LookAhead::Limits{.Folders = 4, .Helpers = 3});
+    auto ahead =
+        std::make_unique<LookAhead>(plan, start, "", MatchOptions{}, SystemFileSearcher(), stop,
+                                    quit, LookAhead::Limits{.Folders = 4, .Helpers = 3});
     const std::weak_ptr<const void> helpers = ahead->Helpers();
     ahead->FolderVisited({}, start);
     const auto opened = [&] { return watch.Opened().size(); };

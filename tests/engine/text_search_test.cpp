@@ -282,7 +282,7 @@ TEST(TextSearch, EachFrameLineCarriesItsOwnLineNumber) {
   const struct {
     const char* name;
     std::string bytes;
-    std::vector<std::uint64_t> expected;  // the file line first, then each frame's events
+    std::vector<std::uint64_t> expected;        // the file line first, then each frame's events
     std::vector<std::uint64_t> expectedInFile;  // the same events' numbers in the file
   } cases[] = {
       {"the ring's lines keep their numbers",

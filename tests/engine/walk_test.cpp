@@ -19,8 +19,8 @@
 
 #include <sys/stat.h>
 
-#include "engine/file_identity.h"
 #include "engine/ahead/look_ahead.h"
+#include "engine/file_identity.h"
 #include "engine/walk/folder_source.h"
 #include "engine/walk/folder_stack.h"
 #include "engine/walk/walk_plan.h"
