@@ -73,6 +73,29 @@ struct alignas(kCacheLine) FileJob {
   std::optional<FileFacts> facts;
 };
 
+// How long the worker waits for a helper: for as long as the helper's count
+// of what it has done moves, and kPatience more.
+class Patience {
+ public:
+  explicit Patience(const std::atomic<std::uint32_t>& progress)
+      : progress_(progress), seen_(progress.load()), since_(std::chrono::steady_clock::now()) {}
+  // Whether the count has stood still for kPatience.
+  bool Lost() {
+    const auto now = std::chrono::steady_clock::now();
+    if (const std::uint32_t seen = progress_.load(); seen != seen_) {
+      seen_ = seen;
+      since_ = now;
+      return false;
+    }
+    return now - since_ >= kPatience;
+  }
+
+ private:
+  const std::atomic<std::uint32_t>& progress_;
+  std::uint32_t seen_;
+  std::chrono::steady_clock::time_point since_;
+};
+
 bool IsPrefix(const WalkPosition& prefix, const WalkPosition& of) {
   return prefix.size() <= of.size() && std::equal(prefix.begin(), prefix.end(), of.begin());
 }
@@ -416,17 +439,10 @@ class LookAhead::Shared final : public AheadStop {
 
   // Waits while a helper reads `folder` and gets on with it.
   void WaitWhileHelperReads(Folder& folder) {
-    std::uint32_t progress = folder.ReadProgress.load();
-    auto since = std::chrono::steady_clock::now();
+    Patience patience(folder.ReadProgress);
     while (folder.BeingRead.load() != 0 && Going()) {
       FutexWait(folder.BeingRead, 1, 1ms);
-      const auto now = std::chrono::steady_clock::now();
-      if (const std::uint32_t seen = folder.ReadProgress.load(); seen != progress) {
-        progress = seen;
-        since = now;
-      } else if (now - since >= kPatience) {
-        return;
-      }
+      if (patience.Lost()) return;
     }
   }
 
@@ -434,18 +450,11 @@ class LookAhead::Shared final : public AheadStop {
   // helper has read nothing for a while. phase: the job's, as seen last.
   bool WaitWhileHelperGetsOn(Folder& at, FileJob& job, int folder,
                              const std::function<bool()>& givesUp, std::uint32_t& phase) {
-    std::uint32_t progress = job.progress.load();
-    auto since = std::chrono::steady_clock::now();
+    Patience patience(job.progress);
     workerWaitsFor_.store(&job);
     while ((phase = job.phase.load()) == kSearching && Going() && !givesUp()) {
       if (!HelpOnce(at, folder)) FutexWait(job.phase, phase, 1ms);
-      const auto now = std::chrono::steady_clock::now();
-      if (const std::uint32_t seen = job.progress.load(); seen != progress) {
-        progress = seen;
-        since = now;
-      } else if (now - since >= kPatience) {
-        break;
-      }
+      if (patience.Lost()) break;
     }
     workerWaitsFor_.store(nullptr);
     return phase != kSearching;

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cassert>
@@ -85,7 +84,6 @@ bool FileByteSource::Open(int folder, const std::string& name, LinkRule links) {
   size_ = static_cast<std::uint64_t>(status_.st_size);
   delivered_ = 0;
   atEnd_ = false;
-  cachedOnly_ = false;
   return true;
 }
 
@@ -96,23 +94,11 @@ void FileByteSource::Close() {
   }
 }
 
-ssize_t FileByteSource::ReadCached(char* buffer, std::size_t size) {
-  iovec block{buffer, size};
-  const ssize_t got = ::preadv2(fd_, &block, 1, -1, RWF_NOWAIT);
-  // A file system that cannot tell has nothing to wait for on a disk of its
-  // own (a pipe's, a memory file system's): it is read as any other.
-  if (got < 0 && errno == EOPNOTSUPP) {
-    cachedOnly_ = false;
-    return ::read(fd_, buffer, size);
-  }
-  return got;
-}
-
 ssize_t FileByteSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) return -1;
   if (atEnd_) return 0;
   for (;;) {
-    const ssize_t got = cachedOnly_ ? ReadCached(buffer, size) : ::read(fd_, buffer, size);
+    const ssize_t got = ::read(fd_, buffer, size);
     if (got < 0 && errno == EINTR) continue;
     if (got >= 0) {
       delivered_ += static_cast<std::uint64_t>(got);

@@ -63,16 +63,10 @@ class FileByteSource : public ByteSource {
   // The whole status, as the open found it.
   const struct stat& Status() const { return status_; }
   void Close();
-  // From here on, until the next Open, a read that would wait for the disk
-  // fails with EAGAIN instead: for what reads ahead of the search only where
-  // it costs the disk nothing.
-  void ReadOnlyWhatIsCached() { cachedOnly_ = true; }
   // Retries a read that a signal interrupted.
   ssize_t Read(char* buffer, std::size_t size) override;
 
  private:
-  ssize_t ReadCached(char* buffer, std::size_t size);
-
   int fd_ = -1;
   int openError_ = 0;
   FileIdentity identity_;
@@ -80,7 +74,6 @@ class FileByteSource : public ByteSource {
   struct stat status_ {};
   std::uint64_t delivered_ = 0;  // bytes read so far
   bool atEnd_ = false;
-  bool cachedOnly_ = false;
 };
 
 class TextStream {
