@@ -212,7 +212,8 @@ std::size_t ParseThreads(std::string_view value) {
 // A frame's lines on one side of its match: any whole number, 0 included;
 // one too large to count is as many as there can be.
 std::size_t ParseContext(std::string_view value, std::string_view option) {
-  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == value.npos;
+  const bool digits =
+      !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
   if (!digits) RejectArgument(value, option, "a whole number of lines, 0 or more");
   std::size_t lines = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), lines);

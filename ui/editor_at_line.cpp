@@ -57,7 +57,7 @@ const KnownEditor* KnownEditorOf(const QString& program) {
   const QString name = QFileInfo(program).fileName().section(u'.', 0, 0);
   const auto known =
       std::find_if(kKnownEditors.begin(), kKnownEditors.end(), [&](const KnownEditor& e) {
-        return name == QLatin1StringView(e.Name.data(), e.Name.size());
+        return name == QLatin1StringView(e.Name.data(), static_cast<qsizetype>(e.Name.size()));
       });
   return known == kKnownEditors.end() ? nullptr : &*known;
 }

@@ -67,6 +67,6 @@ void PassedOverNote::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const QRect area = contentsRect();
   const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-  style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
-                        palette(), isEnabled(), shown, foregroundRole());
+  const auto flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
+  style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
 }
