@@ -122,6 +122,7 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   try {
     ahead_ = std::make_unique<LookAhead>(*plan_, startIdentity, w.SearchText, w.Matching,
                                          w.AheadSearcher, w.StopRequested, w.QuitRequested, limits);
+    worker_.KeepTrackOfHelpers(ahead_->Helpers());
   } catch (const std::system_error&) {
   }
 }

@@ -24,6 +24,26 @@ ThreadDir::~ThreadDir() {
   // hand-over that nobody serves.
   if (!finished_) CloseFromWindow();
   if (thread_.joinable()) thread_.join();
+  AwaitHelpersEnd();
+}
+
+void ThreadDir::AwaitHelpersEnd() {
+  // Every run's helpers were told to end when it did, and end within a
+  // read; but a worker dropped as the process ends must not leave them
+  // running while the process takes down what they use. A helper held for
+  // longer (a read of a disk that does not answer) is left behind.
+  constexpr auto kLimit = std::chrono::seconds(1);
+  const auto limit = std::chrono::steady_clock::now() + kLimit;
+  for (const std::weak_ptr<const void>& helpers : helpersOfRuns_) {
+    while (!helpers.expired() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
+void ThreadDir::KeepTrackOfHelpers(std::weak_ptr<const void> helpers) {
+  std::erase_if(helpersOfRuns_, [](const std::weak_ptr<const void>& h) { return h.expired(); });
+  helpersOfRuns_.push_back(std::move(helpers));
 }
 
 // --- The window's side -------------------------------------------------

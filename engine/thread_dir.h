@@ -219,6 +219,11 @@ class ThreadDir {
   bool alone_ = false;  // no thread could be started
   ParkGate parkGate_;
   HandOver handOver_;
+  // The helpers of the runs, which the worker never waits for during a run;
+  // it waits a moment for them when it is dropped (AwaitHelpersEnd).
+  std::vector<std::weak_ptr<const void>> helpersOfRuns_;
+  void KeepTrackOfHelpers(std::weak_ptr<const void> helpers);
+  void AwaitHelpersEnd();
   std::thread thread_;  // last: starts in the constructor, after everything else
 };
 
