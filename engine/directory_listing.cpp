@@ -41,9 +41,7 @@ void DirectoryListing::ListDirectory(std::string spec) {
   ThreadDir& w = worker_;
   const WalkPlan& plan = run_.Plan();
   bool headerPending = true;
-  // A text search learns a file's size from its open, so it needs a status
-  // call only where the folder's entry does not tell the kind.
-  const EntryDetail detail = w.SearchText.empty() ? EntryDetail::Full : plan.TextSearchDetail();
+  const EntryDetail detail = plan.VisitDetail();
   try {
     const std::string directory = DirectoryPart(spec);
     auto report = [&] {

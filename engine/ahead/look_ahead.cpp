@@ -628,8 +628,7 @@ class Helper {
     std::vector<std::string> files;
     // A folder the worker has reached is read for its subfolders only.
     if (ahead) {
-      const EntryDetail detail =
-          s_.plan.OpensFiles() ? s_.plan.TextSearchDetail() : EntryDetail::Full;
+      const EntryDetail detail = s_.plan.VisitDetail();
       TSearchRec entry;
       int sinceCheck = 0;
       if (EnumFirst(entries_, fd, s_.plan.NameMask(), faAnyFile, entry, detail)) {

@@ -114,10 +114,12 @@ class WalkPlan {
 
   // --- Entries visited ---
 
-  // What a text search's enumeration must fill in: the size too when the
-  // size range decides which entries are visited.
-  EntryDetail TextSearchDetail() const {
-    return HasSizeRange() ? EntryDetail::Full : EntryDetail::NameAndKind;
+  // What the enumeration of a visited folder must fill in: a listing shows
+  // every entry's size and time; a text search learns a file's from its
+  // open, and needs the size only when the size range decides which
+  // entries are visited.
+  EntryDetail VisitDetail() const {
+    return opensFiles_ && !HasSizeRange() ? EntryDetail::NameAndKind : EntryDetail::Full;
   }
   bool HasSizeRange() const { return options_.MinSize || options_.MaxSize; }
   // Whether an entry is visited (listed, or counted and searched), and why
