@@ -2,10 +2,13 @@
 #include "engine/walk/file_open.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 
 #include "engine/walk/walk_plan.h"
 
@@ -45,9 +48,59 @@ int Reopen(int path, int folder, const char* name, LinkRule links, const struct 
   return fd.Release();
 }
 
+// openat2's flag that opens the name only if it is a regular file, checked
+// in the same lookup, so that nothing can be renamed in between: one open
+// where the way above takes two, and no lookup in /proc. Kernels before 7.2
+// refuse the flag.
+constexpr std::uint64_t kOnlyIfRegular = std::uint64_t{1} << 32;
+
+// The error openat2 gives for a name that is no regular file under
+// kOnlyIfRegular, learnt from the kernel itself (the number differs between
+// architectures, and older C libraries do not name it); 0 where the flag is
+// not known.
+int NotRegularError() {
+  static const int error = [] {
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | kOnlyIfRegular;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, "/", &how, sizeof how);
+    if (fd >= 0) {
+      ::close(static_cast<int>(fd));
+      return 0;
+    }
+    return errno == EINVAL || errno == ENOSYS || errno == EPERM ? 0 : errno;
+  }();
+  return error;
+}
+
+// Opens the entry in one system call if it is a regular file. True when it
+// was, or was found to be none; otherwise (an error, or a kernel without the
+// flag) the caller goes step by step, which tells the errors apart: a link
+// that leads nowhere from a file that is gone, say.
+bool OpenInOneCall(int folder, const char* name, LinkRule links, OpenedFile& opened) {
+  const int notRegular = NotRegularError();
+  if (notRegular == 0) return false;
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(WalkPlan::kFileOpenFlags) | kOnlyIfRegular |
+              (links == LinkRule::Follow ? 0 : O_NOFOLLOW);
+  const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
+  if (fd < 0) return errno == notRegular;
+  opened.Fd.Reset(static_cast<int>(fd));
+  if (::fstat(opened.Fd.Get(), &opened.Status) != 0) {
+    opened.Error = errno;
+    opened.Fd.Reset();
+  }
+  return true;
+}
+
 }  // namespace
 
 OpenedFile OpenRegularFile(int folder, const char* name, LinkRule links) {
+  OpenedFile opened;
+  if (OpenInOneCall(folder, name, links, opened)) return opened;
+  return OpenRegularFileStepByStep(folder, name, links);
+}
+
+OpenedFile OpenRegularFileStepByStep(int folder, const char* name, LinkRule links) {
   OpenedFile opened;
   UniqueFd path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!path.IsOpen() || ::fstat(path.Get(), &opened.Status) != 0) {

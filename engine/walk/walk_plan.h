@@ -152,10 +152,10 @@ class WalkPlan {
     return opensFiles_ && IsOpenable(entry) && !IsExcludedEntry(folder, entry);
   }
   // The flags every file is opened for reading with, by OpenRegularFile
-  // (file_open.h), the one way files are opened: only after the type was
-  // checked on a descriptor that cannot read, since the entry may have been
-  // swapped since it was read. What only prepares the search (the
-  // read-ahead) follows no link besides (LinkRule::NoFollow).
+  // (file_open.h), the one way files are opened: only as a regular file
+  // checked in the same open, or on a descriptor that cannot read, since the
+  // entry may have been swapped since it was read. What only prepares the
+  // search (the helpers ahead) follows no link besides (LinkRule::NoFollow).
   static constexpr int kFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
   // --- Reading ahead ---
