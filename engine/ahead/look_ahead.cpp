@@ -131,6 +131,9 @@ struct LookAhead::Folder {
   std::atomic<std::uint32_t> ReadProgress{0};
   std::atomic<std::uint32_t> BeingRead{0};
   std::size_t Searchers = 0;  // guarded by the shared mutex: helpers at its files
+
+  // What it holds, once read: its visited entries and its subfolders.
+  std::uint64_t Entries() const { return Facts->Visited.size() + Facts->Subfolders.size(); }
 };
 
 // What the worker and the helpers share. Every thread holds it, so that it
@@ -180,11 +183,16 @@ class LookAhead::Shared final : public AheadStop {
       const bool roomForFacts = RoomForFacts();
       const auto files = roomForFacts ? FolderToSearch(kFilesPerHelper) : withFiles_.end();
       const auto next = toRead_.begin();
-      const bool canRead = next != toRead_.end() && (next->first <= workerAt_ ||
-                                                     read_.size() + readingAhead_ < limits.Folders);
+      const bool canRead =
+          next != toRead_.end() && (next->first <= workerAt_ || RoomAheadLocked(1));
       if (files != withFiles_.end() && (!canRead || files->first < next->first)) {
         work = {files->second, false, false};
         ++work.folder->Searchers;
+        // The next helper joins in, and wakes the one after it, while the
+        // folder has files enough for one more.
+        if (waiting_ > 0 && FolderToSearch(kFilesPerHelper) != withFiles_.end()) {
+          helperWakes_.notify_one();
+        }
         return true;
       }
       if (canRead) {
@@ -244,6 +252,7 @@ class LookAhead::Shared final : public AheadStop {
     if (read && (!workerStarted_ || folder->Position > workerAt_ ||
                  workerWaitsForFolder_ == folder.get())) {
       read_.emplace(folder->Position, folder);
+      entriesAhead_ += folder->Entries();
       if (folder->FileCount > 0) {
         withFiles_.emplace(folder->Position, folder);
         folder->Searchers = 1;
@@ -331,11 +340,11 @@ class LookAhead::Shared final : public AheadStop {
       const auto read = read_.find(position);
       if (read != read_.end()) {
         if (read->second->Facts->Identity == identity) taken = read->second;
+        entriesAhead_ -= read->second->Entries();
         read_.erase(read);
       }
       ForgetPassedLocked(taken.get(), passed);
-      if (waitForRoom_ && read_.size() + readingAhead_ <= limits.Folders / 2 &&
-          bytesHeld_.load() <= limits.Bytes / 2) {
+      if (waitForRoom_ && RoomAheadLocked(2) && bytesHeld_.load() <= limits.Bytes / 2) {
         waitForRoom_ = false;
         helperWakes_.notify_all();
       }
@@ -396,6 +405,7 @@ class LookAhead::Shared final : public AheadStop {
     over_.store(true);
     toRead_.clear();
     read_.clear();
+    entriesAhead_ = 0;
     withFiles_.clear();
     beingRead_.clear();
     helperWakes_.notify_all();
@@ -418,12 +428,21 @@ class LookAhead::Shared final : public AheadStop {
     return withFiles_.end();
   }
 
+  // Whether the folders read ahead of the worker, and their entries, are
+  // below their bounds divided by `part`. A folder being read counts as one
+  // entry until its entries are known.
+  bool RoomAheadLocked(std::uint64_t part) const {
+    return (read_.size() + readingAhead_) * part < limits.Folders &&
+           (entriesAhead_ + readingAhead_) * part < limits.Entries;
+  }
+
   // Forgets the folders the worker has passed: read, or holding files to
   // search, before its place (and the one at it unless it took it), and
   // those still to read whose whole subtree lies behind it. The folders on
   // its way down are still read, for their subfolders.
   void ForgetPassedLocked(const Folder* taken, std::vector<std::shared_ptr<Folder>>& passed) {
     while (!read_.empty() && read_.begin()->first < workerAt_) {
+      entriesAhead_ -= read_.begin()->second->Entries();
       passed.push_back(std::move(read_.begin()->second));
       read_.erase(read_.begin());
     }
@@ -482,10 +501,11 @@ class LookAhead::Shared final : public AheadStop {
   // Guarded by mutex_: the worker has come to the start; until then every
   // folder counts as ahead of it.
   bool workerStarted_ = false;
-  std::size_t reading_ = 0;       // guarded by mutex_: folders being read
-  std::size_t readingAhead_ = 0;  // guarded by mutex_: of them, ahead of the worker
-  std::size_t waiting_ = 0;       // guarded by mutex_: helpers with nothing to do
-  bool waitForRoom_ = false;      // guarded by mutex_: some of them, for the worker to move on
+  std::size_t reading_ = 0;         // guarded by mutex_: folders being read
+  std::size_t readingAhead_ = 0;    // guarded by mutex_: of them, ahead of the worker
+  std::uint64_t entriesAhead_ = 0;  // guarded by mutex_: of the folders in read_
+  std::size_t waiting_ = 0;         // guarded by mutex_: helpers with nothing to do
+  bool waitForRoom_ = false;        // guarded by mutex_: some of them, for the worker to move on
   alignas(kCacheLine) std::atomic<std::uint64_t> bytesHeld_{0};  // of the facts of done jobs
   std::atomic<const FileJob*> workerWaitsFor_{nullptr};
   std::atomic<bool> over_{false};

@@ -55,7 +55,11 @@ namespace quarrix {
 class LookAhead {
  public:
   struct Limits {
-    std::uint64_t Folders = 256;     // read before the worker comes to them
+    // Read before the worker comes to them, and their entries: far enough
+    // for helpers to keep on while the worker waits at a large file, and
+    // the memory of a few tens of megabytes whatever the folders hold.
+    std::uint64_t Folders = 4096;
+    std::uint64_t Entries = 1 << 17;
     std::uint64_t Bytes = 64 << 20;  // of facts held for files the worker has not reached
     std::size_t Helpers = 1;         // threads
 

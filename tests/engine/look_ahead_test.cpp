@@ -483,44 +483,50 @@ TEST(LookAhead, HelpersTakeNoSignal) {
 }
 
 // A listing's helpers read the folders the worker comes to next, no more
-// than the bound ahead of it, and nothing else: no FIFO (whose writer would
-// be released), no folder through a link. The worker's stop or quit request
+// than the bounds ahead of it (on folders, or on the entries they hold; a
+// folder here holds one), and nothing else: no FIFO (whose writer would be
+// released), no folder through a link. The worker's stop or quit request
 // ends them, with nothing more opened.
-TEST(LookAhead, ReadsTheNextFoldersWithinTheBoundAndStops) {
+TEST(LookAhead, ReadsTheNextFoldersWithinTheBoundsAndStops) {
   TempTree tree;
   for (int i = 0; i < 30; ++i) tree.AddFile("t/s" + std::to_string(100 + i) + "/a.txt", "x");
   tree.AddFile("outside/b.txt", "x");
   tree.AddSymlink("t/link", "../outside");
   const WalkPlan plan(tree.Path("t") + "/", "*.txt", true, false);
   const FileIdentity start = IdentityOfPath(tree.Path("t"));
-  for (const bool byQuit : {false, true}) {
-    SCOPED_TRACE(byQuit ? "quit" : "stop");
-    FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(byQuit) + ".txt"), "data");
-    OpenWatch watch(tree.Path("t"));
-    OpenWatch outside(tree.Path("outside"));
-    std::atomic<bool> stop{false};
-    std::atomic<bool> quit{false};
-    auto ahead =
-        std::make_unique<LookAhead>(plan, start, "", MatchOptions{}, SystemFileSearcher(), stop,
-                                    quit, LookAhead::Limits{.Folders = 4, .Helpers = 3});
-    const std::weak_ptr<const void> helpers = ahead->Helpers();
-    ahead->FolderVisited({}, start);
-    const auto opened = [&] { return watch.Opened().size(); };
-    ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
-    std::this_thread::sleep_for(50ms);  // time to go too far, were they to
-    EXPECT_EQ(opened(), 4u);
-    for (std::uint32_t i = 0; i < 10; ++i) {
-      ahead->FolderVisited(WalkPosition{i}, FileIdentity{});
-      ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
+  const LookAhead::Limits bounds[] = {{.Folders = 4, .Helpers = 3},
+                                      {.Folders = 100, .Entries = 4, .Helpers = 3}};
+  int run = 0;
+  for (const LookAhead::Limits& limits : bounds) {
+    for (const bool byQuit : {false, true}) {
+      SCOPED_TRACE(std::string(byQuit ? "quit" : "stop") + ", bound on " +
+                   (limits.Folders == 4 ? "folders" : "entries"));
+      FifoWriter writer(tree.AddFifo("t/pipe" + std::to_string(run++) + ".txt"), "data");
+      OpenWatch watch(tree.Path("t"));
+      OpenWatch outside(tree.Path("outside"));
+      std::atomic<bool> stop{false};
+      std::atomic<bool> quit{false};
+      auto ahead = std::make_unique<LookAhead>(plan, start, "", MatchOptions{},
+                                               SystemFileSearcher(), stop, quit, limits);
+      const std::weak_ptr<const void> helpers = ahead->Helpers();
+      ahead->FolderVisited({}, start);
+      const auto opened = [&] { return watch.Opened().size(); };
+      ASSERT_TRUE(WaitUntil([&] { return opened() >= 4; }));
+      std::this_thread::sleep_for(50ms);  // time to go too far, were they to
+      EXPECT_EQ(opened(), 4u);
+      for (std::uint32_t i = 0; i < 10; ++i) {
+        ahead->FolderVisited(WalkPosition{i}, FileIdentity{});
+        ASSERT_TRUE(WaitUntil([&] { return opened() >= 5 + i; }));
+      }
+      (byQuit ? quit : stop) = true;
+      ahead->FolderVisited(WalkPosition{10}, FileIdentity{});
+      std::this_thread::sleep_for(50ms);  // time to read on, were they to
+      EXPECT_EQ(opened(), 14u);
+      EXPECT_TRUE(outside.Opened().empty());
+      EXPECT_EQ(writer.Drain(), "data");
+      ahead.reset();
+      EXPECT_TRUE(WaitUntil([&] { return helpers.expired(); }));
     }
-    (byQuit ? quit : stop) = true;
-    ahead->FolderVisited(WalkPosition{10}, FileIdentity{});
-    std::this_thread::sleep_for(50ms);  // time to read on, were they to
-    EXPECT_EQ(opened(), 14u);
-    EXPECT_TRUE(outside.Opened().empty());
-    EXPECT_EQ(writer.Drain(), "data");
-    ahead.reset();
-    EXPECT_TRUE(WaitUntil([&] { return helpers.expired(); }));
   }
 }
 
