@@ -112,8 +112,9 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   LookAhead::Limits limits;
   // A listing's helpers only read folders, which the worker goes through
   // faster than a text search's files: past a few of them they contend for
-  // the kernel's locks and cost CPU time without saving any.
-  constexpr std::size_t kListingHelpers = 7;
+  // the kernel's locks and cost CPU time without saving any (the Linux tree
+  // lists as fast with four as with fourteen, for 10% less CPU time).
+  constexpr std::size_t kListingHelpers = 4;
   limits.Helpers =
       plan_->OpensFiles() ? w.LookAheadHelpers : std::min(w.LookAheadHelpers, kListingHelpers);
   // No descriptors or no thread to spare: the search goes on without
