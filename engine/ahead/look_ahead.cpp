@@ -174,10 +174,23 @@ class LookAhead::Shared final : public AheadStop {
     bool ahead = false;  // read before the worker comes to it
   };
 
+  // The files of a folder a helper is done with: every one has been
+  // claimed, or there is no room for their facts. Told with the helper's
+  // next TakeWork, under the same lock.
+  struct LeftFiles {
+    std::shared_ptr<Folder> folder;
+    bool allClaimed = false;
+  };
+
   // Waits for the earliest work in walk order that may be done now; false
-  // when the helpers are to end.
-  bool TakeWork(Work& work) {
+  // when the helpers are to end. left: the files the helper is done with,
+  // if any; told here and cleared.
+  bool TakeWork(Work& work, LeftFiles& left) {
     std::unique_lock lock(mutex_);
+    if (left.folder) {
+      LeftFilesLocked(*left.folder, left.allClaimed);
+      left = {};
+    }
     for (;;) {
       if (!GoOnLocked()) return false;
       const bool roomForFacts = RoomForFacts();
@@ -268,10 +281,7 @@ class LookAhead::Shared final : public AheadStop {
     return searchNow;
   }
 
-  // A helper is done with the files of `folder`: every one has been
-  // claimed, or there is no room for their facts.
-  void LeftFiles(Folder& folder, bool allClaimed) {
-    std::lock_guard lock(mutex_);
+  void LeftFilesLocked(Folder& folder, bool allClaimed) {
     --folder.Searchers;
     if (!allClaimed) return;
     const auto found = withFiles_.find(folder.Position);
@@ -565,6 +575,9 @@ class Helper {
     return true;
   }
 
+  // The files it is done with, for its next TakeWork.
+  LookAhead::Shared::LeftFiles& Left() { return left_; }
+
   void Do(const LookAhead::Shared::Work& work) {
     if (work.read) {
       Read(work);
@@ -695,9 +708,15 @@ class Helper {
       if (filesFolder_.IsOpen() && identity != folder.Facts->Identity) filesFolder_.Reset();
     }
     for (;;) {
-      if (!s_.RoomForFacts() || !s_.Going()) return s_.LeftFiles(folder, false);
+      if (!s_.RoomForFacts() || !s_.Going()) {
+        left_ = {of, false};
+        return;
+      }
       FileJob* job = LookAhead::Shared::Claim(folder);
-      if (!job) return s_.LeftFiles(folder, true);
+      if (!job) {
+        left_ = {of, true};
+        return;
+      }
       if (!filesFolder_.IsOpen()) {
         s_.Finish(*job, std::nullopt);  // the worker's to search
         continue;
@@ -718,6 +737,7 @@ class Helper {
   // The folder whose files this helper searched or found last, open.
   UniqueFd filesFolder_;
   std::shared_ptr<const LookAhead::Folder> filesFolderOf_;
+  LookAhead::Shared::LeftFiles left_;
 };
 
 void RunHelper(const std::shared_ptr<LookAhead::Shared>& shared) {
@@ -728,7 +748,7 @@ void RunHelper(const std::shared_ptr<LookAhead::Shared>& shared) {
   Helper helper(s);
   if (!helper.Begin()) return;
   LookAhead::Shared::Work work;
-  while (s.TakeWork(work)) {
+  while (s.TakeWork(work, helper.Left())) {
     helper.Do(work);
     work = {};
   }
