@@ -32,6 +32,7 @@
 #include "engine/date_time.h"
 #include "engine/text/text_matcher.h"
 #include "engine/thread_dir.h"
+#include "engine/usable_cpus.h"
 
 namespace quarrix {
 namespace {
@@ -178,6 +179,13 @@ int Search(const CommandLine& commandLine) {
   settings.ErrorTerminal = isatty(STDERR_FILENO);
   settings.Controls = ControlSetOfEnvironment();
   settings.OpenFailureMessages = !commandLine.NoMessages;
+  // A thread of its own prints the lines of a text search, which come
+  // faster than they are printed: not with -j1 or on one CPU, where one
+  // thread does everything, as the option says, and not in a listing, whose
+  // lines come no faster than the walk's calls for each entry, so that
+  // recording them costs what printing them does.
+  settings.PrinterThread =
+      !commandLine.Criteria.SearchText.empty() && commandLine.Threads.value_or(UsableCpus()) > 1;
   LinePainter painter;
   painter.Color = ColorWanted(commandLine.Color);
   painter.Escape = settings.Terminal;

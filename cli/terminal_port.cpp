@@ -11,11 +11,23 @@ namespace {
 
 constexpr std::string_view kMessagePrefix = "quarrix-find: ";
 
+std::string WriteErrorMessage(int errorNumber) { return "write error: " + ErrorText(errorNumber); }
+
 }  // namespace
 
 TerminalPort::TerminalPort(OutputBuffer& output, OutputForm& form, ProgressLine* progress,
                            int errorFd, const PrinterSettings& settings)
-    : output_(output), form_(form), progress_(progress), errorFd_(errorFd), settings_(settings) {}
+    : output_(output), form_(form), progress_(progress), errorFd_(errorFd), settings_(settings) {
+  // A terminal shows each line as it comes, and a progress line shares the
+  // screen with the lines: both keep the lines on the worker's thread.
+  if (settings_.PrinterThread && !settings_.Terminal && progress_ == nullptr) {
+    printer_ = std::make_unique<LinePrinter>(output_, form_, [this] {
+      // Where the batch was printed, before anything else is written: the
+      // message comes where the failed write was.
+      if (TakeOutputFailure()) WriteMessage(WriteErrorMessage(output_.FailureCode()));
+    });
+  }
+}
 
 void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, LineKind kind,
                               const LineOrigin& origin) {
@@ -30,6 +42,7 @@ void TerminalPort::AppendLine(std::string_view text, const TextAttributes&, Line
 
 void TerminalPort::Print(std::string_view text, LineKind kind, const LineOrigin& origin) {
   if (outputFailed_) return;
+  if (printer_) return printer_->Add(text, kind, origin);
   std::string& pending = output_.Pending();
   const std::size_t before = pending.size();
   form_.Append(pending, text, kind, origin);
@@ -112,6 +125,7 @@ void TerminalPort::Tick() {
 
 void TerminalPort::Finish() {
   std::lock_guard lock(mutex_);
+  if (printer_) printer_->Drain();
   output_.Flush();
   if (progress_ != nullptr) progress_->Clear();
   CheckOutput();
@@ -119,8 +133,13 @@ void TerminalPort::Finish() {
 
 void TerminalPort::ShowMessage(std::string_view message) {
   // Lines printed so far come first, as they came first in the run.
+  if (printer_) printer_->Drain();
   output_.Flush();
   if (progress_ != nullptr) progress_->Yield();
+  WriteMessage(message);
+}
+
+void TerminalPort::WriteMessage(std::string_view message) {
   std::string text(kMessagePrefix);
   if (settings_.ErrorTerminal) {
     AppendEscaped(text, message, settings_.Controls);
@@ -131,11 +150,15 @@ void TerminalPort::ShowMessage(std::string_view message) {
   WriteBestEffort(errorFd_, text);
 }
 
-void TerminalPort::CheckOutput() {
-  if (outputFailed_ || output_.FailureCode() == 0) return;
+bool TerminalPort::TakeOutputFailure() {
+  if (outputFailed_ || output_.FailureCode() == 0) return false;
   outputFailed_ = true;
   errorShown_ = true;
-  ShowMessage("write error: " + ErrorText(output_.FailureCode()));
+  return true;
+}
+
+void TerminalPort::CheckOutput() {
+  if (TakeOutputFailure()) ShowMessage(WriteErrorMessage(output_.FailureCode()));
 }
 
 }  // namespace quarrix

@@ -11,14 +11,20 @@
 // out the worker's hand-overs (quarrix-find has them carried out on the
 // worker's own thread). Tick() and the queries may come from another thread
 // meanwhile; neither ever waits for a port call, which may be blocked on a
-// full pipe.
+// full pipe. When standard output is no terminal and no progress line is
+// shown, the lines are formatted and written on a printer thread of their
+// own (line_printer.h; PrinterThread); whatever else the port writes waits
+// for the lines added before it, so that the output keeps the order of the
+// calls.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/line_printer.h"
 #include "cli/line_style.h"
 #include "cli/output_buffer.h"
 #include "cli/output_form.h"
@@ -36,6 +42,9 @@ struct PrinterSettings {
   // Whether folders and files that could not be opened are named on
   // standard error (they count for the exit status either way).
   bool OpenFailureMessages = true;
+  // Whether the lines may be printed on a thread of their own, where they
+  // go into a file or a pipe and no progress line shares the screen.
+  bool PrinterThread = true;
 };
 
 class TerminalPort final : public WindowPort {
@@ -91,6 +100,9 @@ class TerminalPort final : public WindowPort {
 
  private:
   void ShowMessage(std::string_view message);
+  void WriteMessage(std::string_view message);
+  // Marks a failed write of standard output once; whether this call did.
+  bool TakeOutputFailure();
   void CheckOutput();
   void Print(std::string_view text, LineKind kind, const LineOrigin& origin);
 
@@ -110,6 +122,8 @@ class TerminalPort final : public WindowPort {
   std::optional<PassedOverCounts> passedOver_;
   bool summaryBegun_ = false;
   bool takenOver_ = false;
+  // Last: it calls back into the port until it has ended.
+  std::unique_ptr<LinePrinter> printer_;
 };
 
 }  // namespace quarrix

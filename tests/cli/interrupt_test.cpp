@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Ctrl+C and a reader that goes away, on runs long enough to be cut short.
-// The test reads no output until the signal has been taken, so the program
-// is held in mid-run by its full pipe or terminal: no timing is involved.
+// Ctrl+C, a reader that goes away and a device that fills up, on runs long
+// enough to be cut short. The test reads no output until the signal has been
+// taken, so the program is held in mid-run by its full pipe or terminal: no
+// timing is involved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,16 @@ TEST_F(OneLargeFile, ACallerThatIgnoresSigpipeHearsOfAWriteError) {
   EXPECT_EQ(run.Signal, 0);
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Err, "quarrix-find: write error: Broken pipe\n");
+}
+
+// Far more than one batch of lines fails to be written, and is named once.
+TEST_F(OneLargeFile, AFullDeviceIsOneWriteError) {
+  ProgramSetup setup{{tree_.Path("sub/big.txt"), "match"}};
+  setup.StdoutPath = "/dev/full";
+  const ProgramOutcome run = RunFind(setup);
+  EXPECT_EQ(run.Signal, 0);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "quarrix-find: write error: No space left on device\n");
 }
 
 TEST_F(ManyFolders, CtrlCOnATerminalGivesTheSummaryAndAShellSeesStatus130) {
