@@ -117,6 +117,11 @@ void SearchRun::StartLookAhead(int start, const FileIdentity& startIdentity) {
   constexpr std::size_t kListingHelpers = 4;
   limits.Helpers =
       plan_->OpensFiles() ? w.LookAheadHelpers : std::min(w.LookAheadHelpers, kListingHelpers);
+  // One listing helper alone mostly reads the folder the worker then waits
+  // for, and the hand-overs cost more than the reads save: on two CPUs the
+  // Linux tree lists 13% slower than without it. So a listing takes two or
+  // none.
+  if (!plan_->OpensFiles() && limits.Helpers < 2) return;
   // No descriptors or no thread to spare: the search goes on without
   // helpers.
   if (DescriptorsForHelpers() < limits.MaxDescriptors()) return;
