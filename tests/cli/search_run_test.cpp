@@ -816,7 +816,7 @@ TEST(Threads, LeaveEveryByteOfTheOutputAsItIs) {
       {{"-rE", spec, "h[aeiou]llo"}, 0},
       {{"-rw", "--case-sensitive", spec, "HeLLo"}, 0},
       {{"-r", spec, "absent"}, 1},
-      {{"-r", spec}, 0},  // a listing takes the option and ignores it
+      {{"-r", spec}, 0},  // a listing too: at most four read ahead, none below three
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Args));
