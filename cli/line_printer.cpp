@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/line_printer.h"
 
-#include <pthread.h>
-
-#include <csignal>
 #include <iterator>
 #include <system_error>
 #include <utility>
+
+#include "engine/signals_blocked.h"
 
 namespace quarrix {
 namespace {
@@ -96,20 +95,15 @@ void LinePrinter::Drain() {
 void LinePrinter::HandOver() {
   if (!thread_.joinable() && !threadless_) {
     // The printer takes no signal, so that each is handled where it was
-    // before there was a printer; it starts with every signal blocked, so
-    // that none lands before it could block them itself. A closed pipe
-    // still ends the program: the write fails with EPIPE, which the output
-    // buffer turns into the end by SIGPIPE.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    // before there was a printer. A closed pipe still ends the program: the
+    // write fails with EPIPE, which the output buffer turns into the end by
+    // SIGPIPE.
+    const SignalsBlocked blocked;
     try {
       thread_ = std::thread([this] { Serve(); });
     } catch (const std::system_error&) {
       threadless_ = true;
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   if (threadless_) {
     Print(batches_[filling_]);

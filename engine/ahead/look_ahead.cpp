@@ -5,7 +5,6 @@
 #include <linux/openat2.h>
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 
 #include "engine/ahead/ahead_stop.h"
 #include "engine/hand_over/futex.h"
+#include "engine/signals_blocked.h"
 #include "engine/text/text_search.h"
 #include "engine/unique_fd.h"
 #include "engine/walk/attributes.h"
@@ -785,23 +785,16 @@ LookAhead::LookAhead(const WalkPlan& plan, const FileIdentity& startIdentity,
   // started end at once.
   // The helpers take no signal: one sent to the process would otherwise be
   // handled by whichever thread the system picks, and a helper in the idle
-  // class may wait for a CPU for as long as the machine is busy. They are
-  // made with every signal blocked, so that none lands before they could
-  // block it themselves.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  // class may wait for a CPU for as long as the machine is busy.
+  const SignalsBlocked blocked;
   try {
     for (std::size_t i = 0; i < shared_->limits.Helpers; ++i) {
       std::thread([shared = shared_] { RunHelper(shared); }).detach();
     }
   } catch (...) {
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     shared_->End();
     throw;
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 LookAhead::~LookAhead() { Stop(); }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How every file of a text search is opened for reading: by the worker
-// (FileByteSource) and by the helpers that search files ahead of it. The plan (walk_plan.h) decides
-// which entries are opened; this is the one way they are.
+// (FileByteSource) and by the helpers that search files ahead of it. The
+// plan (walk_plan.h) decides which entries are opened; this is the one way
+// they are.
 //
 // A folder entry's type is only what it was when the folder was read: the
 // name may since have been renamed over by a FIFO, whose waiting writer an
