@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/ahead/adaptive_mutex.h"
+
 namespace quarrix {
 
 class AheadStop {
@@ -44,7 +46,7 @@ class AheadStop {
   }
   bool StoppedLocked() const { return stopped_; }
 
-  std::mutex mutex_;
+  AdaptiveMutex mutex_;
 
  private:
   bool stopped_ = false;  // guarded by mutex_

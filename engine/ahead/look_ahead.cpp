@@ -496,7 +496,7 @@ class LookAhead::Shared final : public AheadStop {
   bool HelpOnce(Folder& at, int folder);
 
   // Guarded by mutex_: work found or room made ahead, the end.
-  std::condition_variable helperWakes_;
+  std::condition_variable_any helperWakes_;
   WalkPosition workerAt_;  // guarded by mutex_
   // Guarded by mutex_, by walk position: the folders found and not yet
   // read; read, ahead of the worker; and read, with files no helper has
