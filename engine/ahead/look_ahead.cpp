@@ -163,6 +163,19 @@ class LookAhead::Shared final : public AheadStop {
   const std::shared_ptr<FileSearcher> searcher;
   const Limits limits;
 
+  // The folders by walk position. Their nodes are made before the lock is
+  // taken and freed after it is let go (FolderNode), and move from map to
+  // map as a folder's state changes: an allocation or a free under the
+  // lock, often of memory from another thread's arena, lengthened every
+  // hold, and a search of the Linux tree on 15 CPUs took 9% longer so.
+  using FolderMap = std::map<WalkPosition, std::shared_ptr<Folder>>;
+  using FolderNode = FolderMap::node_type;
+  static FolderNode NodeFor(const std::shared_ptr<Folder>& folder) {
+    FolderMap one;
+    one.emplace(folder->Position, folder);
+    return one.extract(one.begin());
+  }
+
   bool Going() const { return !over_.load(); }
   bool RoomForFacts() const { return bytesHeld_.load() < limits.Bytes; }
 
@@ -186,9 +199,11 @@ class LookAhead::Shared final : public AheadStop {
   // when the helpers are to end. left: the files the helper is done with,
   // if any; told here and cleared.
   bool TakeWork(Work& work, LeftFiles& left) {
+    FolderNode leftNode;  // these two freed after the lock
+    FolderNode readNode;
     std::unique_lock lock(mutex_);
     if (left.folder) {
-      LeftFilesLocked(*left.folder, left.allClaimed);
+      leftNode = LeftFilesLocked(*left.folder, left.allClaimed);
       left = {};
     }
     for (;;) {
@@ -210,11 +225,11 @@ class LookAhead::Shared final : public AheadStop {
       }
       if (canRead) {
         work = {next->second, true, !workerStarted_ || next->first > workerAt_};
+        readNode = toRead_.extract(next);
         if (work.ahead) {
           work.folder->BeingRead.store(1);
-          beingRead_.emplace(next->first, work.folder);
+          beingRead_.insert(std::move(readNode));
         }
-        toRead_.erase(next);
         ++reading_;
         readingAhead_ += work.ahead;
         if (!workerStarted_) helperWakes_.notify_all();  // the worker may wait for the start
@@ -250,11 +265,19 @@ class LookAhead::Shared final : public AheadStop {
   // search the folder's files now.
   bool FolderRead(const std::shared_ptr<Folder>& folder, bool read, bool ahead,
                   std::vector<std::shared_ptr<Folder>>& subfolders) {
+    // Made, and whatever is left of them freed, outside the lock.
+    FolderNode readNode = read ? NodeFor(folder) : FolderNode();
+    FolderNode filesNode = read && folder->FileCount > 0 ? NodeFor(folder) : FolderNode();
+    FolderMap found;
+    for (std::shared_ptr<Folder>& subfolder : subfolders) {
+      found.emplace(subfolder->Position, std::move(subfolder));
+    }
+    FolderNode doneReading;
     std::lock_guard lock(mutex_);
     --reading_;
     readingAhead_ -= ahead;
     if (ahead) {
-      beingRead_.erase(folder->Position);
+      doneReading = beingRead_.extract(folder->Position);
       folder->BeingRead.store(0);
       if (workerWaitsForFolder_ == folder.get()) FutexWake(folder->BeingRead);
     }
@@ -264,28 +287,30 @@ class LookAhead::Shared final : public AheadStop {
     // waits for it.
     if (read && (!workerStarted_ || folder->Position > workerAt_ ||
                  workerWaitsForFolder_ == folder.get())) {
-      read_.emplace(folder->Position, folder);
+      read_.insert(std::move(readNode));
       entriesAhead_ += folder->Entries();
       if (folder->FileCount > 0) {
-        withFiles_.emplace(folder->Position, folder);
+        withFiles_.insert(std::move(filesNode));
         folder->Searchers = 1;
         searchNow = true;
       }
     }
-    for (std::shared_ptr<Folder>& subfolder : subfolders) {
-      if (!IsBehind(subfolder->Position, workerAt_)) {
-        toRead_.emplace(subfolder->Position, std::move(subfolder));
-      }
+    for (auto subfolder = found.begin(); subfolder != found.end();) {
+      const auto next = std::next(subfolder);
+      if (!IsBehind(subfolder->first, workerAt_)) toRead_.insert(found.extract(subfolder));
+      subfolder = next;
     }
     if (waiting_ > 0) helperWakes_.notify_one();
     return searchNow;
   }
 
-  void LeftFilesLocked(Folder& folder, bool allClaimed) {
+  // The folder's node, when it leaves withFiles_.
+  FolderNode LeftFilesLocked(Folder& folder, bool allClaimed) {
     --folder.Searchers;
-    if (!allClaimed) return;
+    if (!allClaimed) return {};
     const auto found = withFiles_.find(folder.Position);
-    if (found != withFiles_.end() && found->second.get() == &folder) withFiles_.erase(found);
+    if (found == withFiles_.end() || found->second.get() != &folder) return {};
+    return withFiles_.extract(found);
   }
 
   // The next file of `folder` no one has claimed, now the caller's; null
@@ -325,7 +350,8 @@ class LookAhead::Shared final : public AheadStop {
   // folder there when a helper read that very folder ahead.
   std::shared_ptr<Folder> MoveWorker(const WalkPosition& position, const FileIdentity& identity) {
     std::shared_ptr<Folder> taken;
-    std::vector<std::shared_ptr<Folder>> passed;  // let go of after the lock
+    std::vector<FolderNode> passed;  // let go of, and freed, after the lock
+    FolderNode here;                 // freed after the lock
     {
       std::unique_lock lock(mutex_);
       workerAt_ = position;
@@ -351,7 +377,7 @@ class LookAhead::Shared final : public AheadStop {
       if (read != read_.end()) {
         if (read->second->Facts->Identity == identity) taken = read->second;
         entriesAhead_ -= read->second->Entries();
-        read_.erase(read);
+        here = read_.extract(read);
       }
       ForgetPassedLocked(taken.get(), passed);
       if (waitForRoom_ && RoomAheadLocked(2) && bytesHeld_.load() <= limits.Bytes / 2) {
@@ -359,7 +385,7 @@ class LookAhead::Shared final : public AheadStop {
         helperWakes_.notify_all();
       }
     }
-    for (const std::shared_ptr<Folder>& folder : passed) LetGo(*folder, 0);
+    for (FolderNode& folder : passed) LetGo(*folder.mapped(), 0);
     return taken;
   }
 
@@ -426,7 +452,7 @@ class LookAhead::Shared final : public AheadStop {
   // searched by the helper that read it, which has it open: another one
   // must reach it first, and helpers that all crowd into one folder would
   // each come back for more work after a file, and take turns at the lock.
-  std::map<WalkPosition, std::shared_ptr<Folder>>::iterator FolderToSearch(std::size_t perHelper) {
+  FolderMap::iterator FolderToSearch(std::size_t perHelper) {
     constexpr int kLookedAtMost = 16;
     int looked = 0;
     for (auto folder = withFiles_.begin(); folder != withFiles_.end() && looked < kLookedAtMost;
@@ -450,19 +476,20 @@ class LookAhead::Shared final : public AheadStop {
   // search, before its place (and the one at it unless it took it), and
   // those still to read whose whole subtree lies behind it. The folders on
   // its way down are still read, for their subfolders.
-  void ForgetPassedLocked(const Folder* taken, std::vector<std::shared_ptr<Folder>>& passed) {
+  void ForgetPassedLocked(const Folder* taken, std::vector<FolderNode>& passed) {
     while (!read_.empty() && read_.begin()->first < workerAt_) {
       entriesAhead_ -= read_.begin()->second->Entries();
-      passed.push_back(std::move(read_.begin()->second));
-      read_.erase(read_.begin());
+      passed.push_back(read_.extract(read_.begin()));
     }
     while (!withFiles_.empty() && withFiles_.begin()->first <= workerAt_ &&
            withFiles_.begin()->second.get() != taken) {
-      passed.push_back(std::move(withFiles_.begin()->second));
-      withFiles_.erase(withFiles_.begin());
+      passed.push_back(withFiles_.extract(withFiles_.begin()));
     }
+    // Not read yet, so without files to let go of.
     for (auto job = toRead_.begin(); job != toRead_.end() && job->first < workerAt_;) {
-      job = IsBehind(job->first, workerAt_) ? toRead_.erase(job) : std::next(job);
+      const auto next = std::next(job);
+      if (IsBehind(job->first, workerAt_)) passed.push_back(toRead_.extract(job));
+      job = next;
     }
   }
 
@@ -501,12 +528,12 @@ class LookAhead::Shared final : public AheadStop {
   // Guarded by mutex_, by walk position: the folders found and not yet
   // read; read, ahead of the worker; and read, with files no helper has
   // claimed.
-  std::map<WalkPosition, std::shared_ptr<Folder>> toRead_;
-  std::map<WalkPosition, std::shared_ptr<Folder>> read_;
-  std::map<WalkPosition, std::shared_ptr<Folder>> withFiles_;
+  FolderMap toRead_;
+  FolderMap read_;
+  FolderMap withFiles_;
   // Guarded by mutex_: the folders helpers read now ahead of the worker,
   // and the one the worker waits for, if any.
-  std::map<WalkPosition, std::shared_ptr<Folder>> beingRead_;
+  FolderMap beingRead_;
   const Folder* workerWaitsForFolder_ = nullptr;
   // Guarded by mutex_: the worker has come to the start; until then every
   // folder counts as ahead of it.
