@@ -29,9 +29,18 @@ ThreadDir::~ThreadDir() {
 
 void ThreadDir::AwaitHelpersEnd() {
   // Every run's helpers were told to end when it did, and end within a
-  // read; but a worker dropped as the process ends must not leave them
-  // running while the process takes down what they use. A helper held for
-  // longer (a read of a disk that does not answer) is left behind.
+  // read, unless the machine is busy or a disk holds them. Nothing they use
+  // is ever destroyed, so the process
+  // may end under them. Only the leak checker minds: what a helper still
+  // running holds as it checks, it may report as leaked. Under it the worker
+  // waits a moment for them; a helper held for longer (a read of a disk that
+  // does not answer) is left behind.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kLeaksChecked = true;
+#else
+  constexpr bool kLeaksChecked = false;
+#endif
+  if (!kLeaksChecked) return;
   constexpr auto kLimit = std::chrono::seconds(1);
   const auto limit = std::chrono::steady_clock::now() + kLimit;
   for (const std::weak_ptr<const void>& helpers : helpersOfRuns_) {

@@ -220,7 +220,8 @@ class ThreadDir {
   ParkGate parkGate_;
   HandOver handOver_;
   // The helpers of the runs, which the worker never waits for during a run;
-  // it waits a moment for them when it is dropped (AwaitHelpersEnd).
+  // under the leak checker it waits a moment for them when it is dropped
+  // (AwaitHelpersEnd).
   std::vector<std::weak_ptr<const void>> helpersOfRuns_;
   void KeepTrackOfHelpers(std::weak_ptr<const void> helpers);
   void AwaitHelpersEnd();

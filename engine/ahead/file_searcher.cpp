@@ -33,8 +33,10 @@ std::optional<FileFacts> FileSearcher::Search(const WalkPlan& plan, TextSearch& 
 }
 
 std::shared_ptr<FileSearcher> SystemFileSearcher() {
-  static const auto system = std::make_shared<FileSearcher>();
-  return system;
+  // Never destroyed: a helper may still search while the process ends.
+  static const auto* const system =
+      new std::shared_ptr<FileSearcher>(std::make_shared<FileSearcher>());
+  return *system;
 }
 
 }  // namespace quarrix

@@ -38,14 +38,18 @@ std::optional<std::uint32_t> FileSystemMagicOf(int fd) {
 }
 
 std::optional<std::string> MountedFileSystemTypeOf(dev_t device) {
-  static std::mutex mutex;
-  static std::map<dev_t, std::string> types;
-  std::lock_guard lock(mutex);
-  auto found = types.find(device);
-  if (found == types.end()) {
-    ReadMountTable(types);
-    found = types.find(device);
-    if (found == types.end()) return std::nullopt;
+  struct KnownTypes {
+    std::mutex mutex;
+    std::map<dev_t, std::string> types;
+  };
+  // Never destroyed: a helper may still ask while the process ends.
+  static KnownTypes* const known = new KnownTypes;
+  std::lock_guard lock(known->mutex);
+  auto found = known->types.find(device);
+  if (found == known->types.end()) {
+    ReadMountTable(known->types);
+    found = known->types.find(device);
+    if (found == known->types.end()) return std::nullopt;
   }
   return found->second;
 }

@@ -22,8 +22,9 @@ ssize_t FolderSource::ReadEntries(int folder, void* buffer, std::size_t size) {
 }
 
 FolderSource& SystemFolders() {
-  static FolderSource system;
-  return system;
+  // Never destroyed: a helper may still read ahead while the process ends.
+  static FolderSource* const system = new FolderSource;
+  return *system;
 }
 
 int OpenNamedFolder(FolderSource& source, const std::string& path) {
