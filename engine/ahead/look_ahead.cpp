@@ -553,14 +553,6 @@ class LookAhead::Shared final : public AheadStop {
 
 namespace {
 
-// The look-ahead only uses CPU time nobody else wants: the worker, the
-// window's thread it hands its lines to, and whatever else runs on the
-// machine come first. The worker does what a helper leaves it.
-void YieldToEveryoneElse() {
-  sched_param none{};
-  ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
-}
-
 // A descriptor table of the calling thread's own, so that its opens and
 // closes wait for no other thread's in the kernel. ThreadSanitizer cannot
 // tell one table from another, and takes a descriptor opened in one and
@@ -770,7 +762,12 @@ class Helper {
 void RunHelper(const std::shared_ptr<LookAhead::Shared>& shared) {
   LookAhead::Shared& s = *shared;
   ::pthread_setname_np(::pthread_self(), "quarrix-helper");
-  YieldToEveryoneElse();
+  // Helpers run at the worker's own priority. In the idle class, beside
+  // programs that kept every CPU busy, a helper that lost its CPU while it
+  // held the lock, a folder or a file the worker came to kept the worker
+  // waiting for as long as it went without one: a search of the Linux tree
+  // beside 15 busy loops on 15 CPUs took 3.5 s, six times as long as on one
+  // thread, where it now takes 0.15 s.
   TakeATableOfOwnDescriptors();
   Helper helper(s);
   if (!helper.Begin()) return;
@@ -811,8 +808,8 @@ LookAhead::LookAhead(const WalkPlan& plan, const FileIdentity& startIdentity,
   // waits for one held in a system call. Should a thread not start, those
   // started end at once.
   // The helpers take no signal: one sent to the process would otherwise be
-  // handled by whichever thread the system picks, and a helper in the idle
-  // class may wait for a CPU for as long as the machine is busy.
+  // handled by whichever thread the system picks, and a helper may be held
+  // in a read, or wait for a CPU on a busy machine.
   const SignalsBlocked blocked;
   try {
     for (std::size_t i = 0; i < shared_->limits.Helpers; ++i) {

@@ -51,8 +51,8 @@ using testing::FifoWriter;
 using testing::OpenWatch;
 using testing::RecordedWorker;
 
-// Helpers run in the idle scheduling class: on a machine busy with other
-// tests they may wait long for a CPU, but never this long.
+// On a machine busy with other tests helpers may wait long for a CPU, but
+// never this long.
 constexpr std::chrono::milliseconds kHangLimit{kHang};
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -448,7 +448,7 @@ TEST(LookAhead, NothingWaitsForAHelperHeldInACall) {
 }
 
 // A signal sent to the process goes to a thread that takes it at once, never
-// to a helper, which in the idle class may wait long for a CPU on a busy
+// to a helper, which may be held in a read or wait long for a CPU on a busy
 // machine.
 TEST(LookAhead, HelpersTakeNoSignal) {
   TempTree tree;
