@@ -27,12 +27,15 @@ Rows, on the Linux source tree given with --linux (skipped without it):
 and on each --tree: a rare text (--rare), "deprecated" and a text beyond
 ASCII (--unicode), beside rg -i.
 
-Modes (--modes, comma-separated, all three by default):
+Modes (--modes, comma-separated; threads, j1 and scaling by default):
   threads   every program at its default threads
   j1        quarrix-find -j1 beside rg -j1 (bfs lists on one thread anyway)
   scaling   the rows under taskset -c 0, 0-1, 0-3, 0-7 and all CPUs
             (--cpus), every program at its default threads; grep -r and
             rg -j1, which run on one thread anyway, are left out
+  busy      the rows at the default threads beside one busy loop per CPU,
+            as on a machine that a build keeps busy, with quarrix-find -j1
+            and rg -j1 beside them
 
 Options:
   --linux DIR     the Linux source tree (an unpacked linux-source package)
@@ -103,7 +106,12 @@ command -v hyperfine >/dev/null 2>&1 ||
   { echo "cores_bench: needs hyperfine (scripts/install-deps bench)" >&2; exit 2; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+busy_loops=()
+stop_busy_loops() {
+  [ ${#busy_loops[@]} -eq 0 ] || kill "${busy_loops[@]}" 2>/dev/null || true
+  busy_loops=()
+}
+trap 'stop_busy_loops; rm -rf "$work"' EXIT
 
 quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
@@ -129,7 +137,9 @@ row() {
     bare+=("$(quote "${programs[$i]}") $arguments")
   done
   while [ $# -gt 0 ]; do
-    if command -v "${2%% *}" >/dev/null 2>&1; then
+    local program=${2%% *}
+    program=${program#\'}
+    if command -v "${program%\'}" >/dev/null 2>&1; then
       names+=("$1")
       bare+=("$2")
     else
@@ -185,6 +195,7 @@ rows() {
     threads) row_tag="" ;;
     j1) j="-j1 "; row_tag=" -j1"; rg="rg -j1" ;;
     scaling) row_tag=" @$cpu_set" ;;
+    busy) row_tag=" +busy" ;;
   esac
   if [ -n "$linux" ]; then
     linux=${linux%/}
@@ -195,6 +206,8 @@ rows() {
         ugrep "ugrep -r -i -n -C4 PM_RESUME $dir" "grep -r" "grep -r -i -n -C4 PM_RESUME $dir") ;;
       j1) peers=("rg -j1" "rg -j1 -i -n -C4 PM_RESUME $dir") ;;
       scaling) peers=(rg "rg -i -n -C4 PM_RESUME $dir" ugrep "ugrep -r -i -n -C4 PM_RESUME $dir") ;;
+      busy) peers=("quarrix -j1" "$(quote "${programs[0]}") -j1 -r $spec PM_RESUME"
+        rg "rg -i -n -C4 PM_RESUME $dir" "rg -j1" "rg -j1 -i -n -C4 PM_RESUME $dir") ;;
     esac
     row "linux PM_RESUME -C4" "${j}-r $spec PM_RESUME" "${peers[@]}"
     row "linux -w -E [A-Z]+_SUSPEND" "${j}-r --case-sensitive -w -E $spec '[A-Z]+_SUSPEND'" \
@@ -246,7 +259,18 @@ for mode in "${mode_list[@]}"; do
         rows scaling
       done
       prefix="" ;;
-    *) echo "cores_bench: unknown mode $mode (threads, j1, scaling)" >&2; exit 2 ;;
+    busy)
+      for ((i = 0; i < $(nproc); i++)); do
+        (while :; do :; done) &
+        busy_loops+=($!)
+      done
+      echo
+      echo "== busy: beside ${#busy_loops[@]} busy loops ($(load))"
+      echo "$header"
+      prefix=""
+      rows busy
+      stop_busy_loops ;;
+    *) echo "cores_bench: unknown mode $mode (threads, j1, scaling, busy)" >&2; exit 2 ;;
   esac
 done
 if [ -s "$work/scaling" ]; then
