@@ -30,11 +30,10 @@ ThreadDir::~ThreadDir() {
 void ThreadDir::AwaitHelpersEnd() {
   // Every run's helpers were told to end when it did, and end within a
   // read, unless the machine is busy or a disk holds them. Nothing they use
-  // is ever destroyed, so the process
-  // may end under them. Only the leak checker minds: what a helper still
-  // running holds as it checks, it may report as leaked. Under it the worker
-  // waits a moment for them; a helper held for longer (a read of a disk that
-  // does not answer) is left behind.
+  // is ever destroyed, so the process may end under them. Only the leak
+  // checker minds: what a helper still running holds as it checks, it may
+  // report as leaked. Under it the worker waits a moment for them; a helper
+  // held for longer (a read of a disk that does not answer) is left behind.
 #if defined(__SANITIZE_ADDRESS__)
   constexpr bool kLeaksChecked = true;
 #else
